@@ -70,8 +70,11 @@ bool runServiceControlDispatcher(const char* name, ServiceMainFunction serviceMa
 ServiceStatusHandle registerServiceControlHandler(const char* name, ServiceControlFunction control);
 void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status);
 
-// Starts 'procedure' on a new thread that nobody waits for; false when none could be started.
-bool startDetachedThread(void (*procedure)());
+// Starts 'procedure' on a thread of its own, the one that ends the program after a stop;
+// false when none could be started.
+bool startExitThread(void (*procedure)());
+// Returns once the thread that startExitThread started has ended; at once when there is none.
+void waitForExitThread();
 // Lets other threads run before the caller goes on.
 void yieldToOtherThreads();
 

@@ -24,6 +24,9 @@ namespace {
 // The VM the exit thread ends, taken when the stop arrived: the entry may clear theJvmHost
 // once the service manager has seen the service stop.
 JavaVM* theExitVm = nullptr;
+// Set once the stop has been reported: System.exit may end the process at once, and the
+// service manager must have seen the stop by then.
+std::atomic<bool> theStopReported(false);
 
 void reportStatus()
 {
@@ -56,23 +59,38 @@ uint32_t askHandler(const jmethodID& methodSlot, uint32_t target)
     return state;
 }
 
+void reportStopped()
+{
+    theServiceStatus.currentState = ServiceStopped;
+    reportStatus();
+}
+
+// Tells the program, reports the stop, and has the exit thread end the program.
 void stopProgram()
 {
     JavaVM* vm = currentVm();
     if (vm == nullptr) {
         // Before the VM exists: markRunAsService ends the program as soon as it could start.
         theStopRequested = true;
+        reportStopped();
         return;
     }
     JNIEnv* env = nullptr;
-    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+        reportStopped();
         return;
+    }
     jobject handler = theHandlerRef;
     std::atomic_thread_fence(std::memory_order_acquire);
     if (handler != nullptr && theOnStopMethod != nullptr)
         env->CallBooleanMethod(handler, theOnStopMethod);
+    // The exit thread exists before the stop is reported, because the report may end the
+    // dispatcher, whose caller then waits for that thread. It goes on only after the report:
+    // once System.exit runs, this thread may block in the runtime before it could report.
     theExitVm = vm;
-    startDetachedThread(serviceExitThread);
+    startExitThread(serviceExitThread);
+    reportStopped();
+    theStopReported.store(true);
     vm->DetachCurrentThread();
 }
 
@@ -101,6 +119,9 @@ void runServiceDispatcher()
     memcpy(name, text.CStr(), static_cast<size_t>(length));
     name[length] = 0;
     runServiceControlDispatcher(name, serviceMain, serviceControlHandler);
+    // After a stop the dispatcher may return before the exit thread has called System.exit;
+    // tearing down here would cut the program's shutdown short.
+    waitForExitThread();
 }
 
 void serviceMain(int count, char** args)
@@ -132,8 +153,7 @@ void serviceControlHandler(uint32_t control)
     case ServiceControlStop:
     case ServiceControlShutdown:
         stopProgram();
-        theServiceStatus.currentState = ServiceStopped;
-        break;
+        return;
     case ServiceControlPause:
         theServiceStatus.currentState = askHandler(theOnPauseMethod, ServicePaused);
         break;
@@ -169,7 +189,8 @@ bool markRunAsService()
 
 void serviceExitThread()
 {
-    yieldToOtherThreads();
+    while (!theStopReported.load())
+        yieldToOtherThreads();
     JavaVM* vm = theExitVm;
     JNIEnv* env = nullptr;
     if (vm == nullptr || vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)

@@ -216,16 +216,13 @@ uint32_t controlForSignal(int signalNumber)
     }
 }
 
-struct ThreadStart {
-    void (*procedure)();
-};
+void (*theExitProcedure)() = nullptr;
+pthread_t theExitThread;
+bool theExitThreadStarted = false;
 
-void* detachedThread(void* start)
+void* exitThread(void*)
 {
-    ThreadStart* owned = static_cast<ThreadStart*>(start);
-    void (*procedure)() = owned->procedure;
-    free(owned);
-    procedure();
+    theExitProcedure();
     return nullptr;
 }
 
@@ -335,21 +332,19 @@ void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status
     sendNotification(message);
 }
 
-bool startDetachedThread(void (*procedure)())
+bool startExitThread(void (*procedure)())
 {
-    ThreadStart* start = static_cast<ThreadStart*>(malloc(sizeof(ThreadStart)));
-    if (start == nullptr)
+    if (theExitThreadStarted)
         return false;
-    start->procedure = procedure;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    bool started = pthread_create(&thread, &attributes, detachedThread, start) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!started)
-        free(start);
-    return started;
+    theExitProcedure = procedure;
+    theExitThreadStarted = pthread_create(&theExitThread, nullptr, exitThread, nullptr) == 0;
+    return theExitThreadStarted;
+}
+
+void waitForExitThread()
+{
+    if (theExitThreadStarted)
+        pthread_join(theExitThread, nullptr);
 }
 
 void yieldToOtherThreads()

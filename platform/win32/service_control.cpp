@@ -2,7 +2,11 @@
 #include "platform/service_control.h"
 
 #include <process.h>
+#include <string.h>
 
+#include <vector>
+
+#include "platform/codepage.h"
 #include "platform/win32/windows_api.h"
 #include "text/text_buffer.h"
 
@@ -86,9 +90,32 @@ bool queryAfterStart(SC_HANDLE service, SERVICE_STATUS& status)
     return true;
 }
 
-void detachedEntry(void* procedure)
+unsigned __stdcall exitThreadEntry(void* procedure)
 {
     reinterpret_cast<void (*)()>(procedure)();
+    return 0;
+}
+
+ThreadHandle theExitThread;
+
+// An 8-bit text as UTF-16, converted as CreateServiceA converts it; 'count' counts the
+// terminators too, so a list of names keeps every one of them.
+bool widen(const char* text, int32_t count, std::vector<wchar_t>& wide)
+{
+    int32_t needed = convertAnsiToWide(text, count, nullptr, 0);
+    if (needed <= 0)
+        return false;
+    wide.resize(static_cast<size_t>(needed));
+    return convertAnsiToWide(text, count, reinterpret_cast<uint16_t*>(wide.data()), needed) == needed;
+}
+
+// The length of a list of zero-terminated names that ends with an empty one, terminators included.
+int32_t nameListLength(const char* names)
+{
+    const char* at = names;
+    while (*at != 0)
+        at += strlen(at) + 1;
+    return static_cast<int32_t>(at - names) + 1;
 }
 
 } // namespace
@@ -107,11 +134,18 @@ RegistrationOutcome registerService(const ServiceRegistration& registration)
     TextBuffer binaryPath("\"");
     if (!binaryPath.Append(TextView(registration.executable)) || !binaryPath.Append(TextView("\"")))
         return RegistrationFailed;
-    ServiceHandle service(CreateServiceA(manager.get(), registration.name, registration.displayName,
-                                         SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+    // The wide call with the texts converted from the ANSI code page is what CreateServiceA
+    // does; made here, because Wine's CreateServiceA keeps only the first dependency.
+    std::vector<wchar_t> name, displayName, path, dependencies;
+    if (!widen(registration.name, -1, name) || !widen(registration.displayName, -1, displayName) ||
+        !widen(binaryPath.CStr(), -1, path) ||
+        !widen(registration.dependencies, nameListLength(registration.dependencies), dependencies))
+        return RegistrationFailed;
+    ServiceHandle service(CreateServiceW(manager.get(), name.data(), displayName.data(), SERVICE_ALL_ACCESS,
+                                         SERVICE_WIN32_OWN_PROCESS,
                                          registration.automatic ? SERVICE_AUTO_START : SERVICE_DEMAND_START,
-                                         SERVICE_ERROR_IGNORE, binaryPath.CStr(), nullptr, nullptr,
-                                         registration.dependencies, nullptr, nullptr));
+                                         SERVICE_ERROR_IGNORE, path.data(), nullptr, nullptr, dependencies.data(),
+                                         nullptr, nullptr));
     if (!service.valid())
         return RegistrationFailed;
     if (version.dwMajorVersion >= 5)
@@ -161,9 +195,21 @@ void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status
     SetServiceStatus(reinterpret_cast<SERVICE_STATUS_HANDLE>(handle), &record);
 }
 
-bool startDetachedThread(void (*procedure)())
+bool startExitThread(void (*procedure)())
 {
-    return _beginthread(detachedEntry, 0, reinterpret_cast<void*>(procedure)) != static_cast<uintptr_t>(-1);
+    // _beginthreadex rather than _beginthread: its handle stays valid, so the thread can be waited for.
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, exitThreadEntry, reinterpret_cast<void*>(procedure), 0, nullptr));
+    if (thread == nullptr)
+        return false;
+    theExitThread.reset(thread);
+    return true;
+}
+
+void waitForExitThread()
+{
+    if (theExitThread.valid())
+        WaitForSingleObject(theExitThread.get(), INFINITE);
 }
 
 void yieldToOtherThreads()

@@ -26,6 +26,8 @@ struct MappingHandleTraits {
 };
 // CreateFileMappingA's handles, whose empty value is null.
 using MappingHandle = ScopedHandle<MappingHandleTraits>;
+// Thread handles from _beginthreadex, also null when empty.
+using ThreadHandle = ScopedHandle<MappingHandleTraits>;
 
 struct RegistryKeyTraits {
     using Type = HKEY;
