@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# The Windows x86_64 launcher as a service of Wine's service manager: the registration as the
+# manager keeps it, and services started by the manager on the scripted runtime double, whose
+# "Java program" binds the bridge's natives as a runtime does and answers the handler's calls.
+source "$(dirname "$0")/lib.sh"
+export LC_ALL=C.UTF-8
+unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG
+doubles=$WYR_WIN64_DIR/tests/fixtures/jvm_double
+probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
+[ -f "$doubles/plain/jvm.dll" ] && [ -f "$probe" ] || { fail "no runtime double or service probe"; finish; }
+
+# The manager's services live as long as the wineserver: keep it up for this script.
+"$(dirname "$WYR_WINE")/wineserver" -p >/dev/null 2>&1 || true
+
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+suffix=$$
+installed=()
+cleanup() {
+  for exe in "${installed[@]}"; do wine_run "$exe" /stop >/dev/null; wine_run "$exe" /uninstall >/dev/null; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+echo "not a class" >"$scratch/readme.txt"
+(cd "$scratch" && zip -q app.jar readme.txt) || fail "zip"
+# The folder has a space in its name, so the registered path shows whether it is quoted.
+app_dir="$scratch/My App"
+mkdir -p "$app_dir"
+
+# pack NAME [wyr-pack flags...]: NAME.exe in the app folder, its runtime the double in rt-NAME.
+# The manager refuses a second service with the same display name: each gets its own.
+pack() {
+  local name=$1; shift
+  mkdir -p "$scratch/rt-$name"
+  cp "$doubles/plain/jvm.dll" "$scratch/rt-$name/jvm.dll"
+  "$WYR_LINUX_DIR/wyr-pack" -o "$app_dir/$name.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" \
+    --jvmdll "$(winpath "$scratch/rt-$name/jvm.dll")" --service-name "$name$suffix" "$@" "$scratch/app.jar" \
+    >/dev/null || fail "packing $name"
+}
+
+# script NAME LINES: the double's script beside its jvm.dll (";" separates lines). The service
+# manager starts the process with its own environment, so the script cannot come from ours.
+script() { tr ';' '\n' <<<"$2" >"$scratch/rt-$1/jvm-double.txt"; }
+double_log() { cat "$scratch/rt-$1/jvm-double.log" 2>/dev/null; }
+
+# run NAME ARGS...: the launcher's own output (out) and exit status (status).
+run() {
+  local name=$1; shift
+  out=$(wine_run "$app_dir/$name.exe" "$@" | strip_cr; exit "${PIPESTATUS[0]}")
+  status=$?
+}
+# ask COMMAND NAME ARGS...: the probe's view of the service (answer).
+ask() {
+  local command=$1 name=$2; shift 2
+  answer=$(wine_run "$probe" "$command" "$name$suffix" "$@" | strip_cr)
+}
+
+# Which log line comes first: prints the line numbers of two patterns.
+line_of() { grep -n -m1 -F -- "$1" <<<"$2" | cut -d: -f1; }
+
+# --- registration: demand start, quoted path, dependencies, description; auto; twice; removal --------
+pack reg --display-name "Registration test $suffix" --description "Registered by the tests" --depends "AlphaSvc/BetaSvc"
+installed+=("$app_dir/reg.exe")
+run reg /install
+expect_eq "install: message" "Service 'reg$suffix' installed successfully." "$out"
+expect_eq "install: status" 0 "$status"
+ask config reg
+expect_eq "install: registration" "type 0x10
+start 3
+error 0
+path \"$(winpath "$app_dir/reg.exe")\"
+display Registration test $suffix
+account LocalSystem
+dependency AlphaSvc
+dependency BetaSvc
+description Registered by the tests" "$answer"
+
+run reg /install auto
+expect_eq "second install: message" "Service 'reg$suffix' install failed." "$out"
+expect_eq "second install: status" 1 "$status"
+ask config reg
+expect_contains "second install: the first registration stays" $'start 3\n' "$answer"
+
+run reg /uninstall
+expect_eq "uninstall: message" "Service 'reg$suffix' uninstalled successfully." "$out"
+expect_eq "uninstall: status" 0 "$status"
+ask config reg
+expect_contains "uninstall: the service is gone" "OpenServiceA failed 1060" "$answer"
+run reg /uninstall
+expect_eq "second uninstall: message" "Service 'reg$suffix' uninstall failed." "$out"
+expect_eq "second uninstall: status" 1 "$status"
+
+run reg /install auto
+expect_eq "install auto: status" 0 "$status"
+ask config reg
+expect_contains "install auto: automatic start" $'start 2\n' "$answer"
+run reg /uninstall
+
+# The reserved words on a service that is not there.
+for word in /start /pause /continue /stop /status; do
+  run reg "$word"
+  expect_eq "$word, not installed: message" "Service 'reg$suffix' is not installed." "$out"
+  expect_eq "$word, not installed: status" 1 "$status"
+done
+
+# --- a pausable handler: start parameters, pause and continue, the program's own report, stop -------
+manager='class com/plovatek/wyr/ServiceStatusManager;field isRunAsService Z'
+handler_methods='method onPause ()Z;method onContinue ()Z;method onStop ()Z'
+pack run --mainclass app.Main --display-name "wyr test run$suffix"
+installed+=("$app_dir/run.exe")
+script run "$manager;class app/Main;main print handler app/Handler status 7 wait;class app/Handler;method canPause ()Z;$handler_methods"
+run run /install
+run run /start first "second word"
+expect_eq "start: message" "Service 'run$suffix' is running." "$out"
+expect_eq "start: status" 0 "$status"
+ask wait run 7 20
+expect_eq "the program's own report of paused, with pause and continue accepted" \
+  "state 7 accepted 3 exit 0 specific 0" "$answer"
+log=$(double_log run)
+expect_contains "main receives the start parameters without the service name" "main: 2 arguments
+main: argument 0 [first]
+main: argument 1 [second word]" "$log"
+expect_contains "the bridge loads the executable itself" \
+  "bridge: System.load $(winpath "$app_dir/run.exe") -> loaded" "$log"
+expect_contains "both natives bind to the executable's exports" \
+  "bridge: nativeSetServiceStatus bound, nativeSetServiceStatusHandler bound" "$log"
+marked=$(line_of "SetStaticBooleanField com/plovatek/wyr/ServiceStatusManager.isRunAsService 1" "$log")
+main_called=$(line_of "CallStaticVoidMethod app/Main.main" "$log")
+[ -n "$marked" ] && [ -n "$main_called" ] && [ "$marked" -lt "$main_called" ] ||
+  fail "isRunAsService is set before main begins (lines '$marked' and '$main_called')"
+expect_contains "the handler is asked once whether it can pause" "CallBooleanMethod app/Handler.canPause -> true" "$log"
+
+ask control run 3
+expect_eq "continue: running" "state 4 accepted 3 exit 0 specific 0" "$answer"
+ask control run 2
+expect_eq "pause: paused" "state 7 accepted 3 exit 0 specific 0" "$answer"
+ask control run 4
+expect_eq "interrogate: the record unchanged" "state 7 accepted 3 exit 0 specific 0" "$answer"
+run run /status
+expect_eq "/status while paused" "Service 'run$suffix' is paused." "$out"
+run run /continue
+expect_eq "/continue" "Service 'run$suffix' is running." "$out"
+log=$(double_log run)
+expect_contains "pause asks onPause" "CallBooleanMethod app/Handler.onPause -> true" "$log"
+expect_contains "continue asks onContinue" "CallBooleanMethod app/Handler.onContinue -> true" "$log"
+
+run run /stop
+expect_eq "/stop: message" "Service 'run$suffix' is stopped." "$out"
+ask wait run 1 20
+expect_eq "stopped: exit codes 0, the accepted controls as they were" "state 1 accepted 3 exit 0 specific 0" "$answer"
+log=$(double_log run)
+expect_contains "stop calls onStop, then System.exit(0)" "CallBooleanMethod app/Handler.onStop -> true" "$log"
+expect_contains "stop ends the program through System.exit(0)" "System.exit 0" "$log"
+expect_not_contains "the program never waited out its time" "main: wait timed out" "$log"
+onstop=$(line_of "app/Handler.onStop" "$log")
+exited=$(line_of "System.exit 0" "$log")
+[ -n "$onstop" ] && [ -n "$exited" ] && [ "$onstop" -lt "$exited" ] || fail "onStop runs before System.exit"
+run run /status
+expect_eq "/status once stopped" "Service 'run$suffix' is stopped." "$out"
+run run /uninstall
+
+# --- onPause answers false: the service stays running; no handler: stop still ends the program -------
+pack refuse --mainclass app.Main --display-name "wyr test refuse$suffix"
+installed+=("$app_dir/refuse.exe")
+script refuse "$manager;class app/Main;main handler app/Handler wait;class app/Handler;method canPause ()Z;method onPause ()Z false;method onContinue ()Z;method onStop ()Z"
+run refuse /install
+run refuse /start
+ask wait refuse 4 20
+ask control refuse 2
+expect_eq "pause answered false: still running" "state 4 accepted 3 exit 0 specific 0" "$answer"
+expect_contains "pause answered false: onPause was asked" "CallBooleanMethod app/Handler.onPause -> false" \
+  "$(double_log refuse)"
+run refuse /stop
+run refuse /uninstall
+
+pack plain --mainclass app.Main --display-name "wyr test plain$suffix"
+installed+=("$app_dir/plain.exe")
+script plain "$manager;class app/Main;main status 7 wait"
+run plain /install
+run plain /start
+ask wait plain 4 20
+expect_eq "no handler: only stop accepted, the report of paused ignored" "state 4 accepted 1 exit 0 specific 0" "$answer"
+run plain /pause
+expect_eq "no handler: /pause not accepted" "Service 'plain$suffix' does not accept this request in its present state." "$out"
+expect_eq "no handler: /pause status" 1 "$status"
+ask control plain 1
+ask wait plain 1 20
+expect_eq "no handler: stopped" "state 1 accepted 1 exit 0 specific 0" "$answer"
+log=$(double_log plain)
+expect_contains "no handler: System.exit(0) all the same" "System.exit 0" "$log"
+expect_not_contains "no handler: no Java handler call" "CallBooleanMethod" "$log"
+run plain /uninstall
+
+# --- no bridge class in the archive: the program runs, nothing is said about the class -------------
+pack nobridge --mainclass app.Main --no-bridge --display-name "wyr test nobridge$suffix"
+installed+=("$app_dir/nobridge.exe")
+script nobridge "hide com/plovatek/wyr/ServiceStatusManager;class app/Main;main print wait"
+run nobridge /install
+run nobridge /start
+ask wait nobridge 4 20
+log=$(double_log nobridge)
+expect_contains "no bridge: main runs" "main: 0 arguments" "$log"
+expect_contains "no bridge: the failed lookup is cleared silently" "ExceptionClear" "$log"
+expect_not_contains "no bridge: nothing printed" "ExceptionDescribe NoClassDefFoundError" "$log"
+run nobridge /stop
+ask wait nobridge 1 20
+expect_eq "no bridge: stopped cleanly" "state 1 accepted 1 exit 0 specific 0" "$answer"
+run nobridge /uninstall
+
+# --- a failed launch: stopped with the service-specific exit code and the launch outcome ----------
+pack broken --mainclass app.Main --display-name "wyr test broken$suffix"
+installed+=("$app_dir/broken.exe")
+script broken "create fail"
+run broken /install
+run broken /start
+ask wait broken 1 20
+expect_eq "VM creation fails: 1066 and outcome 4" "state 1 accepted 1 exit 1066 specific 4" "$answer"
+run broken /uninstall
+pack missing --mainclass app.Missing --display-name "wyr test missing$suffix"
+installed+=("$app_dir/missing.exe")
+script missing "class app/Main;main print"
+run missing /install
+run missing /start
+ask wait missing 1 20
+expect_eq "main class missing: 1066 and outcome 7" "state 1 accepted 1 exit 1066 specific 7" "$answer"
+run missing /uninstall
+
+finish
