@@ -64,7 +64,8 @@ typedef void* ServiceStatusHandle;
 
 // Hands the calling thread to the service manager: 'serviceMain' runs on a thread of its own
 // and every control reaches 'control' on the calling thread. Returns once the service has
-// stopped, or false at once when the service manager did not start this process.
+// stopped and its service main has returned, or false at once when the service manager did
+// not start this process.
 bool runServiceControlDispatcher(const char* name, ServiceMainFunction serviceMain, ServiceControlFunction control);
 // Called first in the service main; null when the connection cannot be had.
 ServiceStatusHandle registerServiceControlHandler(const char* name, ServiceControlFunction control);

@@ -4,6 +4,7 @@
 #include <process.h>
 #include <string.h>
 
+#include <atomic>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -16,11 +17,18 @@ static_assert(sizeof(ServiceStatus) == sizeof(SERVICE_STATUS), "the status trave
 
 ServiceMainFunction theServiceMain = nullptr;
 ServiceControlFunction theControl = nullptr;
+// Set once the service main has returned. A stop reported early (before the VM exists) ends
+// the dispatcher while the service main still runs, and the process must not be torn down
+// under it.
+EventHandle theServiceMainEnded;
+std::atomic<bool> theServiceMainStarted(false);
 
 // The manager calls with the system's calling convention; the launcher's functions use the C one.
 void WINAPI serviceMainEntry(DWORD count, LPSTR* args)
 {
+    theServiceMainStarted.store(true);
     theServiceMain(static_cast<int>(count), args);
+    SetEvent(theServiceMainEnded.get());
 }
 
 void WINAPI controlEntry(DWORD control)
@@ -171,7 +179,12 @@ bool runServiceControlDispatcher(const char* name, ServiceMainFunction serviceMa
     table[0].lpServiceProc = serviceMainEntry;
     table[1].lpServiceName = nullptr;
     table[1].lpServiceProc = nullptr;
-    return StartServiceCtrlDispatcherA(table) != FALSE;
+    theServiceMainEnded.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!StartServiceCtrlDispatcherA(table))
+        return false;
+    if (theServiceMainStarted.load() && theServiceMainEnded.valid())
+        WaitForSingleObject(theServiceMainEnded.get(), INFINITE);
+    return true;
 }
 
 ServiceStatusHandle registerServiceControlHandler(const char* name, ServiceControlFunction control)

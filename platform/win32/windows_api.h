@@ -19,15 +19,15 @@ struct KernelHandleTraits {
 // CreateFileA's handles, whose empty value is INVALID_HANDLE_VALUE.
 using FileHandle = ScopedHandle<KernelHandleTraits>;
 
-struct MappingHandleTraits {
+// Kernel handles whose empty value is null: mappings, threads, events.
+struct NullableKernelHandleTraits {
     using Type = HANDLE;
     static Type empty() { return nullptr; }
     static void close(Type handle) { CloseHandle(handle); }
 };
-// CreateFileMappingA's handles, whose empty value is null.
-using MappingHandle = ScopedHandle<MappingHandleTraits>;
-// Thread handles from _beginthreadex, also null when empty.
-using ThreadHandle = ScopedHandle<MappingHandleTraits>;
+using MappingHandle = ScopedHandle<NullableKernelHandleTraits>;
+using ThreadHandle = ScopedHandle<NullableKernelHandleTraits>;
+using EventHandle = ScopedHandle<NullableKernelHandleTraits>;
 
 struct RegistryKeyTraits {
     using Type = HKEY;

@@ -207,6 +207,25 @@ ask wait nobridge 1 20
 expect_eq "no bridge: stopped cleanly" "state 1 accepted 1 exit 0 specific 0" "$answer"
 run nobridge /uninstall
 
+# --- a stop before the VM exists: reported at once; the program ends as soon as it could start ---
+pack early --mainclass app.Main --display-name "wyr test early$suffix"
+installed+=("$app_dir/early.exe")
+script early "create slow 3;$manager;class app/Main;main print wait"
+run early /install
+run early /start
+ask wait early 4 20
+waited=0
+until grep -q "JNI_CreateJavaVM takes" "$scratch/rt-early/jvm-double.log" 2>/dev/null || [ $waited -ge 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+ask control early 1
+expect_eq "stop while the VM is being created: stopped at once" "state 1 accepted 1 exit 0 specific 0" "$answer"
+waited=0
+until grep -q "System.exit" "$scratch/rt-early/jvm-double.log" || [ $waited -ge 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+log=$(double_log early)
+expect_contains "early stop: the program is ended through System.exit(0)" "System.exit 0" "$log"
+expect_not_contains "early stop: main never runs" "CallStaticVoidMethod app/Main.main" "$log"
+expect_not_contains "early stop: no handler call without a VM" "AttachCurrentThread" "$log"
+run early /uninstall
+
 # --- a failed launch: stopped with the service-specific exit code and the launch outcome ----------
 pack broken --mainclass app.Main --display-name "wyr test broken$suffix"
 installed+=("$app_dir/broken.exe")
