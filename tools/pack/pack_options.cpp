@@ -4,16 +4,33 @@
 #include <string.h>
 
 const char* const packUsage =
-    "usage: wyr-pack -o OUT [--launcher STUB] [--settings FILE]\n"
-    "                [--mainclass CLASS] [--option TEXT]... [--property NAME=VALUE]... [--classpath ENTRIES]...\n"
-    "                [--minjre X.Y] [--jre-order ORDER] [--jvmdll PATH]\n"
-    "                [--service-name NAME] [--display-name TEXT] [--description TEXT] [--depends A/B]\n"
+    "usage: wyr-pack -o OUT [--launcher STUB] [--settings FILE] [SETTING FLAGS] [SERVICE FLAGS]\n"
     "                [--no-bridge] JAR...\n"
     "       wyr-pack --inspect FILE\n"
     "       wyr-pack --help | --version\n"
     "\n"
     "Appends the JARs, merged into one archive whose comment holds the settings, to a copy of the\n"
-    "wyr launcher STUB (by default the launcher beside wyr-pack) and writes it to OUT.\n";
+    "wyr launcher STUB (by default the launcher beside wyr-pack) and writes it to OUT.\n"
+    "\n"
+    "  -o, --output OUT         the executable to write\n"
+    "  --launcher STUB          the launcher to copy: wyr (Linux) or wyr.exe (Windows x86_64, i686)\n"
+    "  --settings FILE          settings lines to embed as they stand, before those of the flags\n"
+    "  --no-bridge              leave out the com.plovatek.wyr bridge classes\n"
+    "  --inspect FILE           print the settings, archive and service texts of a packaged file\n"
+    "Setting flags, each written as one settings line:\n"
+    "  --mainclass CLASS        mainclass: the class whose main method runs\n"
+    "  --option TEXT            option: a VM option (repeatable)\n"
+    "  --property NAME=VALUE    property: a system property (repeatable)\n"
+    "  --classpath ENTRIES      classpath: more class path entries, separated by ';' (repeatable)\n"
+    "  --minjre X.Y             minjre: the lowest Java version accepted, such as 11 or 1.8\n"
+    "  --jre-order ORDER        jre_order: the runtime search order, letters of csie\n"
+    "  --jvmdll PATH            jvmdll: the runtime library, jvm.dll or libjvm.so\n"
+    "Service flags, written into the launcher's string table:\n"
+    "  --service-name NAME      the service name (default wyr)\n"
+    "  --display-name TEXT      the name service lists show\n"
+    "  --description TEXT       the service description\n"
+    "  --depends A/B            the services that must run first, separated by '/'\n"
+    "A flag with a value also takes the form --flag=VALUE.\n";
 
 namespace {
 
