@@ -29,38 +29,36 @@ output=$("$scratch/clock" /test soon 2>&1)
 expect_eq "clock usage exit status" 2 $?
 expect_contains "clock usage" "usage: clock-service /test [TICKS]" "$output"
 
-# wait_for file pattern: until a line of the file matches, 30 seconds at most.
-wait_for() {
-  local waited=0
-  until grep -q "$2" "$1" 2>/dev/null; do
+# poll command...: until the command succeeds, 30 seconds at most.
+poll() {
+  local tries=0
+  until "$@"; do
+    [ $((tries += 1)) -lt 300 ] || return 1
     sleep 0.1
-    waited=$((waited + 1))
-    [ $waited -lt 300 ] || return 1
   done
 }
+logged() { grep -q "$1" "$log" 2>/dev/null; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
 ticks() { grep -c '^tick ' "$log"; }
 
 rm -f "$log"
 python3 "$WYR_SOURCE_DIR/tests/integration/notify_listener.py" "$scratch/notify" "$scratch/datagrams" &
 listener=$!
-waited=0
-until [ -S "$scratch/notify" ] || [ $waited -ge 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+poll test -S "$scratch/notify" || fail "the listener never opened its socket"
 NOTIFY_SOCKET="$scratch/notify" "$scratch/clock" > "$scratch/stdout" 2> "$scratch/stderr" &
 service=$!
 # The first tick comes after the handler's registration, so a pause now reaches it.
-wait_for "$log" '^tick 1 ' || fail "the service never ticked"
+poll logged '^tick 1 ' || fail "the service never ticked"
 kill -TSTP $service
-wait_for "$log" '^paused$' || fail "no pause reached the handler"
+poll logged '^paused$' || fail "no pause reached the handler"
 paused_at=$(ticks)
 sleep 2.5
 expect_eq "no ticks while paused" "$paused_at" "$(ticks)"
 kill -CONT $service
-wait_for "$log" '^continued$' || fail "no continue reached the handler"
-wait_for "$log" "^tick $((paused_at + 1)) " || fail "no tick after continuing"
+poll logged '^continued$' || fail "no continue reached the handler"
+poll logged "^tick $((paused_at + 1)) " || fail "no tick after continuing"
 kill -TERM $service
-waited=0
-while kill -0 $service 2>/dev/null && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
-if kill -0 $service 2>/dev/null; then
+if ! poll ended $service; then
   fail "the service did not stop"
   kill -KILL $service
 fi
