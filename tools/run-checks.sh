@@ -30,6 +30,8 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 export WYR_WINESERVER="$wine_dir/wineserver"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine_dir/wine64" wineboot -i >/dev/null 2>&1 || true
+  # A new prefix's service manager answers erratically until the first boot has settled.
+  "$WYR_WINESERVER" -w >/dev/null 2>&1 || true
 fi
 "$WYR_WINESERVER" -p >/dev/null 2>&1 || true
 "$WYR_WINESERVER" -w >/dev/null 2>&1 &
