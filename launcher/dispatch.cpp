@@ -37,8 +37,7 @@ int dispatchCommand(int count, char** args)
         TextBuffer hint = loadMessageText(MessageServiceHint);
         printf("%s\n", hint.CStr());
         fflush(stdout);
-        runServiceDispatcher();
-        return 0;
+        return runServiceDispatcher();
     }
     if (equalsIgnoringCase(args[0], "/test")) {
         LaunchError outcome = runLaunchSequence(count - 1, args + 1, nullptr);

@@ -74,6 +74,11 @@ void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status
 // Starts 'procedure' on a thread of its own, the one that ends the program after a stop;
 // false when none could be started.
 bool startExitThread(void (*procedure)());
+// Called by the exit thread once it is attached to the VM, or has given up on that.
+void markExitThreadAttached();
+// Returns once the exit thread has called markExitThreadAttached or has ended; at once when
+// none was started.
+void waitForExitThreadAttached();
 // Returns once the thread that startExitThread started has ended; at once when there is none.
 void waitForExitThread();
 // Lets other threads run before the caller goes on.

@@ -24,9 +24,6 @@ namespace {
 // The VM the exit thread ends, taken when the stop arrived: the entry may clear theJvmHost
 // once the service manager has seen the service stop.
 JavaVM* theExitVm = nullptr;
-// Set once the stop has been reported: System.exit may end the process at once, and the
-// service manager must have seen the stop by then.
-std::atomic<bool> theStopReported(false);
 
 void reportStatus()
 {
@@ -84,13 +81,14 @@ void stopProgram()
     std::atomic_thread_fence(std::memory_order_acquire);
     if (handler != nullptr && theOnStopMethod != nullptr)
         env->CallBooleanMethod(handler, theOnStopMethod);
-    // The exit thread exists before the stop is reported, because the report may end the
-    // dispatcher, whose caller then waits for that thread. It goes on only after the report:
-    // once System.exit runs, this thread may block in the runtime before it could report.
-    theExitVm = vm;
-    startExitThread(serviceExitThread);
+    // Reported before the exit thread starts: once System.exit runs, the process may end,
+    // and this thread may block in the runtime, before a later report could go out.
     reportStopped();
-    theStopReported.store(true);
+    theExitVm = vm;
+    // This thread stays attached until the exit thread is: an attached thread keeps a VM
+    // whose main method has returned from being destroyed under the coming System.exit.
+    if (startExitThread(serviceExitThread))
+        waitForExitThreadAttached();
     vm->DetachCurrentThread();
 }
 
@@ -110,7 +108,7 @@ bool bindNatives(JNIEnv* env, jclass manager)
 
 } // namespace
 
-void runServiceDispatcher()
+int runServiceDispatcher()
 {
     // The dispatcher table keeps the name for the whole service life: a fixed field here.
     char name[256];
@@ -122,6 +120,9 @@ void runServiceDispatcher()
     // After a stop the dispatcher may return before the exit thread has called System.exit;
     // tearing down here would cut the program's shutdown short.
     waitForExitThread();
+    return theServiceStatus.win32ExitCode == ServiceSpecificError
+               ? static_cast<int>(theServiceStatus.serviceSpecificExitCode)
+               : 0;
 }
 
 void serviceMain(int count, char** args)
@@ -189,11 +190,12 @@ bool markRunAsService()
 
 void serviceExitThread()
 {
-    while (!theStopReported.load())
-        yieldToOtherThreads();
+    yieldToOtherThreads();
     JavaVM* vm = theExitVm;
     JNIEnv* env = nullptr;
-    if (vm == nullptr || vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
+    bool attached = vm != nullptr && vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK;
+    markExitThreadAttached();
+    if (!attached)
         return;
     callSystemExit(env, 0);
     clearPendingException(env, false);

@@ -219,10 +219,15 @@ uint32_t controlForSignal(int signalNumber)
 void (*theExitProcedure)() = nullptr;
 pthread_t theExitThread;
 bool theExitThreadStarted = false;
+pthread_mutex_t theExitLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t theExitAttachedChanged = PTHREAD_COND_INITIALIZER;
+bool theExitThreadAttached = false;
 
 void* exitThread(void*)
 {
     theExitProcedure();
+    // Whatever the procedure did, nobody may wait for its attachment any longer.
+    markExitThreadAttached();
     return nullptr;
 }
 
@@ -339,6 +344,24 @@ bool startExitThread(void (*procedure)())
     theExitProcedure = procedure;
     theExitThreadStarted = pthread_create(&theExitThread, nullptr, exitThread, nullptr) == 0;
     return theExitThreadStarted;
+}
+
+void markExitThreadAttached()
+{
+    pthread_mutex_lock(&theExitLock);
+    theExitThreadAttached = true;
+    pthread_cond_broadcast(&theExitAttachedChanged);
+    pthread_mutex_unlock(&theExitLock);
+}
+
+void waitForExitThreadAttached()
+{
+    if (!theExitThreadStarted)
+        return;
+    pthread_mutex_lock(&theExitLock);
+    while (!theExitThreadAttached)
+        pthread_cond_wait(&theExitAttachedChanged, &theExitLock);
+    pthread_mutex_unlock(&theExitLock);
 }
 
 void waitForExitThread()

@@ -105,6 +105,7 @@ unsigned __stdcall exitThreadEntry(void* procedure)
 }
 
 ThreadHandle theExitThread;
+EventHandle theExitThreadAttached;
 
 // An 8-bit text as UTF-16, converted as CreateServiceA converts it; 'count' counts the
 // terminators too, so a list of names keeps every one of them.
@@ -210,6 +211,7 @@ void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status
 
 bool startExitThread(void (*procedure)())
 {
+    theExitThreadAttached.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     // _beginthreadex rather than _beginthread: its handle stays valid, so the thread can be waited for.
     HANDLE thread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, exitThreadEntry, reinterpret_cast<void*>(procedure), 0, nullptr));
@@ -217,6 +219,21 @@ bool startExitThread(void (*procedure)())
         return false;
     theExitThread.reset(thread);
     return true;
+}
+
+void markExitThreadAttached()
+{
+    if (theExitThreadAttached.valid())
+        SetEvent(theExitThreadAttached.get());
+}
+
+void waitForExitThreadAttached()
+{
+    if (!theExitThread.valid())
+        return;
+    // The thread's own end counts too, so that a thread that died early cannot hold the caller.
+    HANDLE either[2] = {theExitThread.get(), theExitThreadAttached.get()};
+    WaitForMultipleObjects(theExitThreadAttached.valid() ? 2 : 1, either, FALSE, INFINITE);
 }
 
 void waitForExitThread()

@@ -35,11 +35,11 @@ R="READY=1|STATUS=running"
 P="STATUS=paused"
 S="STOPPING=1"
 
-# run_service name executable scenario steps expected-datagrams expected-log
+# run_service name executable scenario steps expected-datagrams expected-log [exit-status]
 # Steps: TSTP, CONT, TERM, INT send the signal and wait for the next datagram; quiet:SIG sends
 # one that must change nothing, then waits a moment.
 run_service() {
-  local name=$1 executable=$2 scenario=$3 steps=$4 datagrams=$5 log=$6
+  local name=$1 executable=$2 scenario=$3 steps=$4 datagrams=$5 log=$6 expected_status=${7:-0}
   local folder="$scratch/$name"
   mkdir -p "$folder"
   python3 "$WYR_SOURCE_DIR/tests/integration/notify_listener.py" "$folder/notify" "$folder/datagrams" &
@@ -80,7 +80,7 @@ run_service() {
   wait $listener 2>/dev/null
   expect_eq "$name datagrams" "$datagrams" "$(cat "$folder/datagrams")"
   expect_eq "$name Java log" "$log" "$(cat "$folder/log")"
-  expect_eq "$name exit status" 0 "$status"
+  expect_eq "$name exit status" "$expected_status" "$status"
   # A failed launch has the runtime's reason on standard error; a running service nothing.
   [ -z "$log" ] || expect_eq "$name standard error" "" "$(grep -v '^WARNING: ' "$folder/stderr")"
 }
@@ -104,8 +104,9 @@ run_service throwing_can_pause "$scratch/app" throwing "quiet:TSTP TERM" \
   "$R$nl$R$nl$S" "$main_line${nl}caught no answer${nl}ready"
 run_service worker_outlives_main "$scratch/app" worker "" \
   "$R$nl$S" "$main_line${nl}main returns${nl}worker done"
+# The failed launch's outcome is also the exit status, which systemd's restart rules read.
 run_service failed_launch "$scratch/broken" nohandler "" \
-  "$R${nl}STOPPING=1|ERRNO=7" ""
+  "$R${nl}STOPPING=1|ERRNO=7" "" 7
 expect_contains "failed launch message" "The main startup class could not be found." "$(cat "$scratch/failed_launch/stdout")"
 
 # Without a notify socket the process is no service: the hint, and no Java program at all.
