@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include <atomic>
-#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/win32/windows_api.h"
@@ -109,13 +108,15 @@ EventHandle theExitThreadAttached;
 
 // An 8-bit text as UTF-16, converted as CreateServiceA converts it; 'count' counts the
 // terminators too, so a list of names keeps every one of them.
-bool widen(const char* text, int32_t count, std::vector<wchar_t>& wide)
+bool widen(const char* text, int32_t count, WideTextBuffer& wide)
 {
-    int32_t needed = convertAnsiToWide(text, count, nullptr, 0);
-    if (needed <= 0)
-        return false;
-    wide.resize(static_cast<size_t>(needed));
-    return convertAnsiToWide(text, count, reinterpret_cast<uint16_t*>(wide.data()), needed) == needed;
+    wide.AssignFromNarrow(text, count);
+    return wide.length > 0;
+}
+
+wchar_t* wideChars(WideTextBuffer& wide)
+{
+    return reinterpret_cast<wchar_t*>(wide.chars);
 }
 
 // The length of a list of zero-terminated names that ends with an empty one, terminators included.
@@ -145,16 +146,16 @@ RegistrationOutcome registerService(const ServiceRegistration& registration)
         return RegistrationFailed;
     // The wide call with the texts converted from the ANSI code page is what CreateServiceA
     // does; made here, because Wine's CreateServiceA keeps only the first dependency.
-    std::vector<wchar_t> name, displayName, path, dependencies;
+    WideTextBuffer name, displayName, path, dependencies;
     if (!widen(registration.name, -1, name) || !widen(registration.displayName, -1, displayName) ||
         !widen(binaryPath.CStr(), -1, path) ||
         !widen(registration.dependencies, nameListLength(registration.dependencies), dependencies))
         return RegistrationFailed;
-    ServiceHandle service(CreateServiceW(manager.get(), name.data(), displayName.data(), SERVICE_ALL_ACCESS,
+    ServiceHandle service(CreateServiceW(manager.get(), wideChars(name), wideChars(displayName), SERVICE_ALL_ACCESS,
                                          SERVICE_WIN32_OWN_PROCESS,
                                          registration.automatic ? SERVICE_AUTO_START : SERVICE_DEMAND_START,
-                                         SERVICE_ERROR_IGNORE, path.data(), nullptr, nullptr, dependencies.data(),
-                                         nullptr, nullptr));
+                                         SERVICE_ERROR_IGNORE, wideChars(path), nullptr, nullptr,
+                                         wideChars(dependencies), nullptr, nullptr));
     if (!service.valid())
         return RegistrationFailed;
     if (version.dwMajorVersion >= 5)
