@@ -278,9 +278,18 @@ ServiceRequestOutcome requestService(const char* name, ServiceRequest request, i
         break;
     case RequestPause:
     case RequestContinue:
-    case RequestStop:
         if (!ControlService(service.get(), controlFor(request), &status))
             return failureOutcome();
+        break;
+    case RequestStop:
+        if (!ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
+            // The service reports the stop and then ends its process, which can come before
+            // the manager has passed the answer back: a stopped service did what was asked.
+            ServiceRequestOutcome failure = failureOutcome();
+            if (!QueryServiceStatus(service.get(), &status) || status.dwCurrentState != SERVICE_STOPPED ||
+                failure == RequestNotAccepted)
+                return failure;
+        }
         break;
     case RequestStatus:
         if (!QueryServiceStatus(service.get(), &status))
