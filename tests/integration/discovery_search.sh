@@ -54,7 +54,14 @@ register() {
 import_registry() {
   printf 'REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft]\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\IBM]\r\n\r\n%s' \
     "$reg_text" >"$scratch/case.reg"
-  wine_run reg import "$S\\case.reg" >/dev/null || fail "reg import of: $reg_text"
+  # Wine's reg.exe now and then fails an import while other wine tests run beside it; the
+  # keys are what this test is about, so try again before giving up.
+  local attempt
+  for attempt in 1 2 3; do
+    wine_run reg import "$S\\case.reg" >/dev/null && return
+    sleep 1
+  done
+  fail "reg import of: $reg_text"
 }
 clear_registry() { reg_text=; import_registry; }
 if [ "$target" = wine ]; then
