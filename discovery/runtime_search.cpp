@@ -1,5 +1,4 @@
-// Finds the Java runtime library by the strategies jre_order lists: the configured path, the
-// vendors' registry keys, and the folders that JRE_HOME and JAVA_HOME name.
+// Finds the Java runtime library in the order jre_order gives: configured path, registry keys, home folders.
 #include "discovery/runtime_search.h"
 
 #include <stdio.h>
@@ -94,10 +93,11 @@ TextBuffer configuredLibrary()
 }
 
 // The library that the current version's subkey of 'keyPath' names. Where the subkey has no
-// RuntimeLib and 'fromHome' allows it, the library is looked for below its JavaHome.
-TextBuffer probeRegisteredRuntime(TextBuffer& keyPath, bool fromHome)
+// RuntimeLib and 'fromHome' allows it, the library is looked for below its JavaHome. The
+// trace names the strategy, as s and i read keys of the same shape.
+TextBuffer probeRegisteredRuntime(TextBuffer& keyPath, bool fromHome, const char* strategy)
 {
-    SearchTrace trace("registry");
+    SearchTrace trace(strategy);
     TextBuffer version;
     if (!readRegistryValue(keyPath, "CurrentVersion", version, trace))
         return TextBuffer();
@@ -128,7 +128,7 @@ TextBuffer registeredJavaSoftLibrary()
 {
     for (int index = 0; javaSoftKeys[index] != nullptr; ++index) {
         TextBuffer keyPath(javaSoftKeys[index]);
-        TextBuffer found = probeRegisteredRuntime(keyPath, true);
+        TextBuffer found = probeRegisteredRuntime(keyPath, true, "registry s");
         if (found.length > 0)
             return found;
     }
@@ -189,7 +189,7 @@ TextBuffer findJvmLibrary()
 
 TextBuffer probeRegistry(TextBuffer keyPath)
 {
-    return probeRegisteredRuntime(keyPath, false);
+    return probeRegisteredRuntime(keyPath, false, "registry i");
 }
 
 TextBuffer probeJavaHomes()

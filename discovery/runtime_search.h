@@ -8,7 +8,8 @@
 TextBuffer findJvmLibrary();
 
 // The library that the vendor key 'keyPath' below the machine root registers for its current
-// version, when it exists; else an empty text.
+// version, when it exists; else an empty text. This is strategy i's probe, and its WYR_DEBUG
+// lines say "registry i"; strategy s probes the JavaSoft keys further, as "registry s".
 TextBuffer probeRegistry(TextBuffer keyPath);
 
 // The first runtime library found in the folders below JRE_HOME, then JAVA_HOME, one level of

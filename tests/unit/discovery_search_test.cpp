@@ -1,5 +1,4 @@
-// The runtime search on Linux: jre_order, the configured path and the JRE_HOME/JAVA_HOME probe,
-// against fake layouts in a temporary folder and the JDKs installed on the machine.
+// The runtime search on Linux (jre_order, jvmdll, JRE_HOME/JAVA_HOME) against fake layouts and the installed JDKs.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "config/launch_config.h"
@@ -47,6 +47,21 @@ int countLines(const std::string& log, const std::string& prefix)
         if (line.rfind(prefix, 0) == 0)
             ++count;
     return count;
+}
+
+// The strategies that explained themselves in 'log', one letter each in the order they ran;
+// the lines of one run of a strategy count once.
+std::string strategiesRun(const std::string& log)
+{
+    const std::pair<const char*, char> labels[] = {
+        {"wyr: configured ", 'c'}, {"wyr: registry s ", 's'}, {"wyr: registry i ", 'i'}, {"wyr: environment ", 'e'}};
+    std::istringstream lines(log);
+    std::string letters;
+    for (std::string line; std::getline(lines, line);)
+        for (const auto& [prefix, letter] : labels)
+            if (line.rfind(prefix, 0) == 0 && (letters.empty() || letters.back() != letter))
+                letters += letter;
+    return letters;
 }
 
 // A temporary folder with the launcher's settings and folder texts pointed into it, and the
@@ -118,24 +133,27 @@ struct OrderCase {
     bool configuredExists;
     const char* expected; // "configured", "home" or "" for nothing found
     int configuredChecks;
+    const char* strategies; // as strategiesRun gives them
 };
 
 TEST_F(RuntimeSearch, OrderDecidesWhichStrategiesRun)
 {
     // This platform has no registry, so s and i never find anything here.
     const OrderCase cases[] = {
-        {nullptr, true, "configured", 1},
-        {nullptr, false, "home", 1},
-        {"", true, "configured", 1},
-        {"E", true, "home", 0},
-        {"sie", true, "home", 0},
-        {"xyz", true, "configured", 1},
-        {"xe", true, "home", 0},
-        {"cc", false, "", 2},
-        {"ec", true, "home", 0},
-        {"Ce", true, "configured", 1},
-        {"si", true, "", 0},
-        {"c-e", false, "home", 1},
+        {nullptr, true, "configured", 1, "c"},
+        {nullptr, false, "home", 1, "csie"},
+        {"", true, "configured", 1, "c"},
+        {"E", true, "home", 0, "e"},
+        {"sie", true, "home", 0, "sie"},
+        {"xyz", true, "configured", 1, "c"},
+        {"xyz", false, "home", 1, "csie"},
+        {"xe", true, "home", 0, "e"},
+        {"cc", false, "", 2, "c"},
+        {"ec", true, "home", 0, "e"},
+        {"Ce", true, "configured", 1, "c"},
+        {"si", true, "", 0, "si"},
+        {"is", true, "", 0, "is"},
+        {"c-e", false, "home", 1, "ce"},
     };
     make("home/lib/server/libjvm.so");
     setenv("JAVA_HOME", place("{tmp}/home").c_str(), 1);
@@ -161,6 +179,7 @@ TEST_F(RuntimeSearch, OrderDecidesWhichStrategiesRun)
                                                                        : "";
         EXPECT_EQ(text(found), expected);
         EXPECT_EQ(countLines(trace, "wyr: configured "), c.configuredChecks) << trace;
+        EXPECT_EQ(strategiesRun(trace), c.strategies) << trace;
     }
 }
 
