@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Runtime search of a built executable: jre_order and jvmdll from its settings file, the
-# JRE_HOME/JAVA_HOME folder probe, and under wine the registry keys of installed runtimes.
+# Runtime search of a built executable: jre_order, jvmdll, JRE_HOME/JAVA_HOME and, under wine, the registry.
 . "$(dirname "$0")/lib.sh"
 target=$1
 
@@ -41,12 +40,7 @@ register() {
   reg_text+="[HKEY_LOCAL_MACHINE\\$1\\$2]"$'\r\n'
   shift 2
   while [ $# -gt 0 ]; do
-    case $1 in
-      # raw:NAME stores the string's bytes without a terminator.
-      raw:*) reg_text+="\"${1#raw:}\"=hex(1):$(printf '%s' "$2" | od -An -tx1 | tr -s ' \n' ',' | sed 's/^,//; s/,$//')" ;;
-      *) reg_text+="\"$1\"=\"$(reg_escape "$2")\"" ;;
-    esac
-    reg_text+=$'\r\n'
+    reg_text+="\"$1\"=\"$(reg_escape "$2")\""$'\r\n'
     shift 2
   done
   reg_text+=$'\r\n'
@@ -79,6 +73,13 @@ probe() {
   fi
 }
 
+# The strategies that explained themselves in the last probe's trace, a letter for each run of one.
+strategies_run() {
+  strip_cr <"$scratch/trace" |
+    sed -n -e 's/^wyr: configured .*/c/p' -e 's/^wyr: registry \([si]\) .*/\1/p' -e 's/^wyr: environment .*/e/p' |
+    uniq | tr -d '\n'
+}
+
 # Creates files below the scratch folder; a name ending in / is a folder.
 layout() {
   local entry
@@ -96,8 +97,9 @@ home_layout="rt/$libdir/server/$lib"
 home_found="$S${sep}rt$sep$libdir${sep}server$sep$lib"
 configured="$S${sep}conf$sep$lib"
 
-# Order cases: jre_order value ("-" for no line) | jvmdll present? | expected | checks of jvmdll
-while IFS='|' read -r order present expected checks; do
+# Order cases: jre_order value ("-" for no line) | jvmdll present? | expected | checks of jvmdll |
+# the strategies that ran, in order, as the trace names them (c, s, i, e)
+while IFS='|' read -r order present expected checks strategies; do
   clear_layout
   layout "$home_layout"
   [ "$present" = yes ] && layout "conf/$lib"
@@ -109,14 +111,16 @@ while IFS='|' read -r order present expected checks; do
   got=$(probe JAVA_HOME="$S${sep}rt" WYR_DEBUG=1)
   expect_eq "jre_order '$order' (jvmdll present: $present)" "$want" "$got"
   expect_eq "jre_order '$order': jvmdll checks" "$checks" "$(grep -c '^wyr: configured ' "$scratch/trace")"
+  expect_eq "jre_order '$order' (jvmdll present: $present): strategies run" "$strategies" "$(strategies_run)"
 done <<'EOF'
--|yes|configured|1
--|no|home|1
-E|yes|home|0
-sie|yes|home|0
-xyz|yes|configured|1
-xe|yes|home|0
-cc|no||2
+-|yes|configured|1|c
+-|no|home|1|csie
+E|yes|home|0|e
+sie|yes|home|0|sie
+xyz|yes|configured|1|c
+xyz|no|home|1|csie
+xe|yes|home|0|e
+cc|no||2|c
 EOF
 
 # jvmdll cases: value | layout | expected ({S} is the scratch folder, / the platform separator)
@@ -225,7 +229,7 @@ for name in $(wine_run cmd /c dir /b /ad "$S\\jre\\bin" | strip_cr); do
 done
 expect_eq "first listed subfolder wins" "$S\\jre\\bin\\$first\\jvm.dll" "$(probe JRE_HOME="$S\\jre")"
 
-# Registry cases: jre_order | registration commands | layout | expected
+# Registry cases: jre_order ("-" for no line) | registration commands | layout | expected
 while IFS='|' read -r order commands files expected; do
   clear_layout
   # shellcheck disable=SC2086
@@ -234,7 +238,7 @@ while IFS='|' read -r order commands files expected; do
   reg_text=
   eval "$commands"
   import_registry
-  printf 'jre_order %s\r\n' "$order" >"$settings"
+  if [ "$order" = - ]; then : >"$settings"; else printf 'jre_order %s\r\n' "$order" >"$settings"; fi
   expect_eq "jre_order $order: $commands" "$expected" "$(probe WYR_TEST_RT="$S\\rt" JAVA_HOME="$S\\jdk")"
 done <<'EOF'
 s|register "$classic" 1.6 RuntimeLib '{S}\rt\bin\client\jvm.dll'|rt/bin/client/jvm.dll|{S}\rt\bin\client\jvm.dll
@@ -247,17 +251,46 @@ s|version_only "$classic" 1.8|rt/bin/client/jvm.dll|
 s|version_only "$classic" 1.8; register "$javasoft\JDK" 17 JavaHome '{S}\jdk'|jdk/bin/server/jvm.dll|{S}\jdk\bin\server\jvm.dll
 s|register "$classic" 1.6 RuntimeLib '{S}\rt\bin\client\jvm.dll' JavaHome '{S}\jdk'|jdk/bin/server/jvm.dll|
 s|register "$classic" 1.6 RuntimeLib '{S}\rt\bin\client\jvm.dll'; register "$javasoft\JRE" 9 RuntimeLib '{S}\jdk\bin\server\jvm.dll'|jdk/bin/server/jvm.dll|{S}\jdk\bin\server\jvm.dll
+s|register "$javasoft\JRE" 11 JavaHome '{S}\rt'; register "$javasoft\JDK" 17 JavaHome '{S}\jdk'|rt/bin/server/jvm.dll jdk/bin/server/jvm.dll|{S}\rt\bin\server\jvm.dll
 s|register "$classic" 1.6 RuntimeLib '%WYR_TEST_RT%\jvm.dll'|rt/jvm.dll|
 s|register "$classic" 1.6 RuntimeLib '{S}\lit\%WYR_TEST_RT%\jvm.dll'|rt/jvm.dll lit/%WYR_TEST_RT%/jvm.dll|{S}\lit\%WYR_TEST_RT%\jvm.dll
 s|register "$classic" 1.6 RuntimeLib "$long_path"|rt/jvm.dll|
-s|register "$javasoft\JRE" 9 raw:RuntimeLib '{S}\rt\jvm.dll'|rt/jvm.dll|{S}\rt\jvm.dll
 s|register "$ibm" 1.8 RuntimeLib '{S}\rt\jvm.dll'|rt/jvm.dll|
 i|register "$ibm" 1.8 RuntimeLib '{S}\rt\jvm.dll'|rt/jvm.dll|{S}\rt\jvm.dll
 i|register "$classic" 1.6 RuntimeLib '{S}\rt\jvm.dll'|rt/jvm.dll|
 i|register "$ibm" 1.8 JavaHome '{S}\rt'|rt/bin/server/jvm.dll|
 s|register "$classic" 1.6 JavaHome '{S}\rt'|rt/bin/server/jvm.dll|{S}\rt\bin\server\jvm.dll
 csie|register "$ibm" 1.8 RuntimeLib '{S}\rt\jvm.dll'|rt/jvm.dll jdk/bin/server/jvm.dll|{S}\rt\jvm.dll
+-|register "$ibm" 1.8 RuntimeLib '{S}\jdk\jvm.dll'; register "$classic" 1.8 RuntimeLib '{S}\rt\jvm.dll'|rt/jvm.dll jdk/jvm.dll|{S}\rt\jvm.dll
 ie|register "$classic" 1.6 RuntimeLib '{S}\rt\jvm.dll'|rt/jvm.dll jdk/bin/server/jvm.dll|{S}\jdk\bin\server\jvm.dll
 EOF
+
+# A RuntimeLib of exactly 260 bytes stored without its terminator fills the whole buffer: the
+# path must come back as stored, with nothing read past it. reg.exe always stores a terminator,
+# so a helper sets the value; padding folders make the path exactly that long.
+exact_folder="$scratch/rt"
+exact_path="$S\\rt"
+while [ $((${#exact_path} + 8)) -lt 260 ]; do
+  # Each folder costs its name and a backslash; none may leave a gap of one.
+  gap=$((260 - 8 - ${#exact_path}))
+  room=$((gap > 101 ? 100 : gap - 1))
+  [ $((gap - room - 1)) -ne 1 ] || room=$((room - 1))
+  padding=$(printf 'p%.0s' $(seq 1 "$room"))
+  exact_folder+="/$padding"
+  exact_path+="\\$padding"
+done
+exact_path+='\jvm.dll'
+clear_layout
+mkdir -p "$exact_folder" && echo "not a runtime" >"$exact_folder/jvm.dll"
+reg_text=
+version_only "$javasoft\\JRE" 11
+import_registry
+stored=$(wine_run "$WYR_WIN64_DIR/tests/fixtures/discovery_probe/registry_writer.exe" "$javasoft\\JRE\\11" RuntimeLib \
+  "$exact_path" | strip_cr)
+expect_eq "260-byte RuntimeLib stored without its terminator" "stored 260 units" "$stored"
+printf 'jre_order s\r\n' >"$settings"
+expect_eq "260-byte RuntimeLib found exactly as stored" "$exact_path" "$(probe WYR_DEBUG=1)"
+expect_contains "260-byte RuntimeLib accepted in the trace" "wyr: registry s $exact_path: accepted" \
+  "$(strip_cr <"$scratch/trace")"
 
 finish
