@@ -9,8 +9,9 @@ public:
     RuntimeLibrary& operator=(const RuntimeLibrary&) = delete;
     ~RuntimeLibrary() { unload(); }
 
-    // Loads the library at 'path' exactly as given; where the platform keeps the runtime's
-    // own dependencies beside it, a failed first attempt is retried once with them found.
+    // Loads the library at 'path' exactly as given; an empty path loads nothing. Where the
+    // platform keeps the runtime's own dependencies beside it, a failed first attempt is
+    // retried once with them found, and they stay findable for the runtime's later loads.
     bool load(const char* path);
     void* symbol(const char* name) const;
     void unload();

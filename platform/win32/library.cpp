@@ -29,12 +29,19 @@ TextBuffer runtimeBinFolder(const char* path)
 bool RuntimeLibrary::load(const char* path)
 {
     unload();
+    // No runtime was found: there is nothing to load, and the system would only search for "".
+    if (path == nullptr || path[0] == 0)
+        return false;
     HMODULE module = LoadLibraryA(path);
-    if (module == nullptr && path != nullptr && path[0] != 0) {
+    if (module == nullptr) {
         TextBuffer bin = runtimeBinFolder(path);
         if (bin.length > 0 && SetDllDirectoryA(bin.CStr())) {
             module = LoadLibraryA(path);
-            SetDllDirectoryA(nullptr);
+            // The runtime later loads its own libraries (java.dll and the like) by full path,
+            // and they import the same DLLs from bin: the folder stays on the search path for
+            // the life of the process once it made the runtime load.
+            if (module == nullptr)
+                SetDllDirectoryA(nullptr);
         }
     }
     handle = module;
