@@ -60,6 +60,27 @@ option 6 -Djava.class.path=$here\\order.exe;C:\\file\\entry.jar;$here\\lib\\a.ja
 option 7 -Dwyr.app.path=$here\\order.exe
 option 8 -Dapplication.home=$here\\" "$(grep -E '^(JNI_CreateJavaVM version|option )' "$scratch/rt/jvm-double.log")"
 
+# --- the fewest options: none from the settings, or a property line without a value ----------------
+# The runtime is found through JAVA_HOME, so the settings need no line at all; without a main
+# class the launch ends at 7, after the VM received its options.
+# label | settings lines | the settings' own options, before the three fixed ones
+while IFS='|' read -r label lines own; do
+  runtime plain ''
+  printf '%b' "$lines" >"$scratch/few.txt"
+  "$WYR_LINUX_DIR/wyr-pack" -o "$scratch/few.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --settings "$scratch/few.txt" \
+    "$scratch/app.jar" >/dev/null || fail "packing few"
+  JAVA_HOME="$here\\rt" launch few /test
+  options=($own "-Djava.class.path=$here\\few.exe" "-Dwyr.app.path=$here\\few.exe" "-Dapplication.home=$here\\")
+  expected="JNI_CreateJavaVM version 0x10002 options ${#options[@]} ignoreUnrecognized 1"
+  for index in "${!options[@]}"; do expected+=$'\n'"option $index ${options[$index]}"; done
+  expect_eq "$label: options as the VM received them" "$expected" "$(grep -E '^(JNI_CreateJavaVM version|option )' <<<"$log")"
+  expect_eq "$label: status" 7 "$status"
+done <<'CASES'
+no settings at all||
+property line without a value|property\r\n|-D
+property line of spaces|property   \r\n|-D
+CASES
+
 # --- arguments: ANSI code page to UTF-16, in order, an empty array for none ----------------------
 pack args --mainclass app.Main
 while IFS='|' read -r label expected args; do
@@ -87,6 +108,7 @@ DestroyJavaVM" "$(tail -6 <<<"$log")"
 expect_not_contains "no minjre: no version probe" "getProperty" "$log"
 
 # --- every outcome: message, exit status, and how far the launch got -------------------------------
+printf 'minjre\r\n' >"$scratch/empty-minjre.txt"
 # label | double | script | wyr-pack flags | status | output | in the log | not in the log
 while IFS='|' read -r label double script flags expected_status expected_out wanted unwanted; do
   runtime "$double" "$script"
@@ -106,6 +128,8 @@ version unavailable|plain|hide java/lang/System;class app/Main;main print|--main
 Java 8 below 11 though its VM says 25|plain|property java.version 1.8.0_381;property java.vm.version 25.381-b09;class app/Main;main print|--mainclass app.Main --minjre 11.0|6|Java virtual machine version 1.8 is too low, require 11.0 or higher.||app/Main
 minor number below|plain|property java.version 9+181;class app/Main;main print|--mainclass app.Main --minjre 9.1|6|Java virtual machine version 9.0 is too low, require 9.1 or higher.||app/Main
 equal version passes|plain|property java.version 11;class app/Main;main print|--mainclass app.Main --minjre 11.0|0||getProperty java.version -> 11|
+minjre without a value asks nothing|plain|class app/Main;main return|--mainclass app.Main --settings $scratch/empty-minjre.txt|0||main: return|getProperty
+no java.version counts as 0.0|plain|class app/Main;main print|--mainclass app.Main --minjre 1.8|6|Java virtual machine version 0.0 is too low, require 1.8 or higher.|getProperty java.version -> null|app/Main
 main class missing|plain|class app/Other|--mainclass app.Main|7|The main startup class could not be found.|ExceptionDescribe java/lang/NoClassDefFoundError|
 no main method|plain|class app/Main|--mainclass app.Main|8|The main startup class is not valid, main method missing.|ExceptionDescribe java/lang/NoSuchMethodError|CallStaticVoidMethod
 main throws|plain|class app/Main;main throw|--mainclass app.Main|1||ExceptionDescribe java/lang/RuntimeException|
