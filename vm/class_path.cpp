@@ -9,8 +9,8 @@
 
 void collectClassPathEntries(void* context, const char* value)
 {
-    TextBuffer& entries = *static_cast<TextBuffer*>(context);
-    TextBuffer text(value);
+    ClassPathEntries& entries = *static_cast<ClassPathEntries*>(context);
+    TextView text(value);
     int32_t start = 0;
     while (start <= text.length) {
         int32_t end = start;
@@ -19,8 +19,10 @@ void collectClassPathEntries(void* context, const char* value)
         if (end > start) {
             TextBuffer piece(text.chars + start, end - start);
             TextBuffer resolved = resolvePath(expandVariables(piece));
-            entries.Append(&classPathSeparator, 1);
-            entries.Append(resolved.chars, static_cast<int32_t>(strlen(resolved.CStr())));
+            bool stored = piece.length == end - start && entries.text.Append(&classPathSeparator, 1) &&
+                          entries.text.Append(resolved.chars, static_cast<int32_t>(strlen(resolved.CStr())));
+            if (!stored)
+                entries.complete = false;
         }
         start = end + 1;
     }
@@ -28,25 +30,26 @@ void collectClassPathEntries(void* context, const char* value)
 
 namespace {
 
-void appendEnvironmentValue(TextBuffer& classPath, const char* name)
+// False only when the variable is set and its value could not be stored.
+bool appendEnvironmentValue(TextBuffer& classPath, const char* name)
 {
     TextBuffer value;
     if (!readEnvironment(name, value))
-        return;
-    classPath.Append(&classPathSeparator, 1);
-    classPath.Append(value);
+        return true;
+    return classPath.Append(&classPathSeparator, 1) && classPath.Append(value);
 }
 
 } // namespace
 
-TextBuffer buildClassPath()
+TextBuffer buildClassPath(bool& complete)
 {
-    TextBuffer entries;
+    ClassPathEntries entries;
     if (theLaunchConfig != nullptr)
         theLaunchConfig->queryKey(TextBuffer("classpath"), collectClassPathEntries, &entries, false);
     TextBuffer classPath = executableFilePath();
-    classPath.Append(entries);
-    appendEnvironmentValue(classPath, "CLASSPATH");
-    appendEnvironmentValue(classPath, "CLASS_PATH");
+    bool joined = classPath.Append(entries.text);
+    bool withClassPath = appendEnvironmentValue(classPath, "CLASSPATH");
+    bool withClassPath2 = appendEnvironmentValue(classPath, "CLASS_PATH");
+    complete = entries.complete && joined && withClassPath && withClassPath2;
     return classPath;
 }

@@ -1,14 +1,21 @@
-// The class path handed to the VM: the executable first, then configured entries, then the
-// CLASSPATH and CLASS_PATH environment values.
+// The class path handed to the VM: the executable, the classpath entries, CLASSPATH and CLASS_PATH.
 #pragma once
 
 #include "text/text_buffer.h"
 
-// Reads the settings through theLaunchConfig; joins the parts with the platform's class
-// path separator.
-TextBuffer buildClassPath();
+// What collectClassPathEntries builds on: the entries so far, each behind the separator, and
+// whether every piece could be stored.
+struct ClassPathEntries {
+    TextBuffer text;
+    bool complete = true;
+};
 
-// The queryKey callback for classpath lines: 'context' is the TextBuffer being built. Cuts
-// 'value' at every ";", skips empty pieces, and appends each other piece expanded and
+// Reads the settings through theLaunchConfig; joins the parts with the platform's class
+// path separator. 'complete' turns false when a part could not be stored for want of memory:
+// a class path with a piece missing would fail later, and far less plainly.
+TextBuffer buildClassPath(bool& complete);
+
+// The queryKey callback for classpath lines: 'context' is the ClassPathEntries being built.
+// Cuts 'value' at every ";", skips empty pieces, and appends each other piece expanded and
 // resolved, preceded by the class path separator.
 void collectClassPathEntries(void* context, const char* value);

@@ -60,7 +60,11 @@ void gatherOptions(JvmHost& host)
     SettingValues values;
     addSettingOptions(host, values, "option", "");
     addSettingOptions(host, values, "property", "-D");
-    addFixedOption(host, "-Djava.class.path=", buildClassPath());
+    bool classPathComplete = true;
+    TextBuffer classPath = buildClassPath(classPathComplete);
+    if (!classPathComplete)
+        host.optionsComplete = false;
+    addFixedOption(host, "-Djava.class.path=", classPath);
     addFixedOption(host, "-Dwyr.app.path=", theLaunchConfig->exePath);
     addFixedOption(host, "-Dapplication.home=", ExeDirectory);
 }

@@ -1,5 +1,4 @@
-// The class path: the executable first, classpath entries split, expanded and resolved, then
-// CLASSPATH and CLASS_PATH, joined with the platform's separator.
+// The class path: the executable, classpath entries split, expanded and resolved, CLASSPATH, CLASS_PATH.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -17,9 +16,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string text(TextBuffer buffer)
+std::string text(const TextBuffer& buffer)
 {
     return std::string(buffer.chars == nullptr ? "" : buffer.chars, static_cast<size_t>(buffer.length));
+}
+
+// buildClassPath, for settings and an environment whose every part can be stored.
+std::string completeClassPath()
+{
+    bool complete = false;
+    TextBuffer classPath = buildClassPath(complete);
+    EXPECT_TRUE(complete);
+    return text(classPath);
 }
 
 void setFolderText(TextBuffer& target, const std::string& folder)
@@ -84,7 +92,7 @@ TEST_F(ClassPath, ExecutableAloneWithoutSettingsOrEnvironment)
 {
     settings("", "mainclass a.B\r\n");
     ASSERT_FALSE(self.empty());
-    EXPECT_EQ(text(buildClassPath()), self);
+    EXPECT_EQ(completeClassPath(), self);
 }
 
 TEST_F(ClassPath, EntriesAreSplitResolvedAndOrdered)
@@ -94,7 +102,7 @@ TEST_F(ClassPath, EntriesAreSplitResolvedAndOrdered)
     setenv("WYR_TEST_LIBDIR", "/opt/libs", 1);
     settings("classpath lib/a.jar;;/abs/b.jar;", "classpath lib/s.jar;lib/none.jar\r\nclasspath ;%WYR_TEST_LIBDIR%/x.jar;  \r\n");
     std::string app = root + "/app/";
-    EXPECT_EQ(text(buildClassPath()), joined({app + "lib/a.jar", "/abs/b.jar", root + "/start/lib/s.jar",
+    EXPECT_EQ(completeClassPath(), joined({app + "lib/a.jar", "/abs/b.jar", root + "/start/lib/s.jar",
                                               app + "lib/none.jar", "/opt/libs/x.jar", app + "  "}));
 }
 
@@ -111,15 +119,30 @@ TEST_F(ClassPath, EnvironmentValuesFollowUnchanged)
     for (const Case& c : cases) {
         if (c.classPath != nullptr) setenv("CLASSPATH", c.classPath, 1); else unsetenv("CLASSPATH");
         if (c.classPath2 != nullptr) setenv("CLASS_PATH", c.classPath2, 1); else unsetenv("CLASS_PATH");
-        EXPECT_EQ(text(buildClassPath()), c.expected);
+        EXPECT_EQ(completeClassPath(), c.expected);
     }
 }
 
 TEST(ClassPathEntries, EmptyPiecesAddNothing)
 {
     for (const char* value : {"", ";", ";;;"}) {
-        TextBuffer entries("kept");
+        ClassPathEntries entries;
+        entries.text.Append("kept", 4);
         collectClassPathEntries(&entries, value);
-        EXPECT_EQ(text(TextBuffer(entries)), "kept") << value;
+        EXPECT_EQ(text(entries.text), "kept") << value;
+        EXPECT_TRUE(entries.complete) << value;
     }
+}
+
+TEST(ClassPathEntries, APieceThatCannotBeStoredIsReported)
+{
+    ClassPathEntries entries;
+    entries.text.Append("kept", 4);
+    // Pretend the entries are as long as a text can grow: no further piece fits.
+    int32_t realLength = entries.text.length;
+    entries.text.length = 0x7FFFFFF0 - 1;
+    collectClassPathEntries(&entries, "/a.jar;/b.jar");
+    entries.text.length = realLength;
+    EXPECT_FALSE(entries.complete);
+    EXPECT_EQ(text(entries.text), "kept");
 }
