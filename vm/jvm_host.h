@@ -1,5 +1,4 @@
-// The process's one Java runtime: the loaded library, the VM, the creating thread's JNIEnv
-// and the options gathered before creation.
+// The process's one Java runtime: the loaded library, the VM, its JNIEnv and the options before creation.
 #pragma once
 
 #include <jni.h>

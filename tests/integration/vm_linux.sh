@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# Packaged test programs launched with /test against a real Java runtime (argument 1: its
-# home): arguments, option order, class path, minjre, main class failures, threads, exit
-# statuses and runtime libraries that cannot serve.
+# /test of packaged programs on a real Java runtime (argument 1: its home): the whole launch and its failures.
 source "$(dirname "$0")/lib.sh"
 runtime_home=$1
 jvm="$runtime_home/lib/server/libjvm.so"

@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# The Windows x86_64 launcher under wine64 with the scripted runtime double: the options the VM
-# receives and their order, the class path, argument conversion, every launch failure's
-# message and exit status, and loading a runtime whose DLLs live in its bin folder.
+# The Windows x86_64 launcher under wine64 with the scripted runtime double: options, launch failures, bin folder.
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG

@@ -1,5 +1,4 @@
-// The runtime host before and around VM creation: load failures, a library without the
-// entry point, an option that could not be stored, and calls made while no VM exists.
+// The runtime host around VM creation: load failures, no entry point, a lost option, calls without a VM.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
