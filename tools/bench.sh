@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Benchmark: /test of the packaged demo against java -cp on the same classes and against a
-# bare JNI host (the floor), in alternating runs; then each stub's size against its budget.
+# Benchmark: the packaged demo's /test against java -cp and a bare JNI host, alternating; then the stub sizes.
 set -eu
 build=$(realpath "${1:-build}")
-runs=${BENCH_RUNS:-21}
+runs=${BENCH_RUNS:-51}
 java_home=${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
 libjvm="$java_home/lib/server/libjvm.so"
 work="$build/bench"
@@ -23,11 +22,15 @@ rm -f "$work/hello.jar"
 "$java_home/bin/jar" cf "$work/hello.jar" -C "$work/classes" .
 
 cc -O2 -o "$work/jni_floor" "$(dirname "$0")/bench/jni_floor.c" -I"$java_home/include" -I"$java_home/include/linux" -ldl
+# A run takes some 40 ms, so a millisecond is over 2%: each run is timed in nanoseconds.
+timer="$work/run_timer"
+cc -O2 -o "$timer" "$(dirname "$0")/bench/run_timer.c"
 
 export JAVA_HOME="$java_home"
-run_wyr() { "$hello" /test first second; }
-run_java() { "$java_home/bin/java" -cp "$work/hello.jar" hello.Hello first second; }
-run_floor() { "$work/jni_floor" "$libjvm" "$work/hello.jar" hello.Hello first second; }
+# Each runs its command behind the words given, such as the timer.
+run_wyr() { "$@" "$hello" /test first second; }
+run_java() { "$@" "$java_home/bin/java" -cp "$work/hello.jar" hello.Hello first second; }
+run_floor() { "$@" "$work/jni_floor" "$libjvm" "$work/hello.jar" hello.Hello first second; }
 
 # Each must work before it is timed.
 for kind in wyr java floor; do
@@ -35,33 +38,35 @@ for kind in wyr java floor; do
 done
 
 # Wall time is what a user waits for; processor time (user + system) is less disturbed by
-# whatever else the machine runs at the same time.
-TIMEFORMAT='%R %U %S'
+# whatever else the machine runs at the same time. Both in nanoseconds.
 declare -A wall=([wyr]="" [java]="" [floor]="") cpu=([wyr]="" [java]="" [floor]="")
 kinds=(wyr java floor)
 for ((round = 0; round < runs; round++)); do
   # Rotate the order so that none always runs right after the same other one.
   for ((slot = 0; slot < 3; slot++)); do
     kind=${kinds[$(((round + slot) % 3))]}
-    read -r real user system < <({ time "run_$kind" >/dev/null 2>&1; } 2>&1)
+    times=$("run_$kind" "$timer") || { echo "$kind failed while being timed"; exit 1; }
+    read -r real processor <<<"$times"
     wall[$kind]+="$real "
-    cpu[$kind]+="$(bc -l <<<"$user + $system") "
+    cpu[$kind]+="$processor "
   done
 done
 
-median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%.1f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# divide A B [FORMAT]
+divide() { awk -v a="$1" -v b="$2" -v format="${3:-%.3f}" 'BEGIN { printf format, a / b }'; }
 echo "== start-up to exit, medians of $runs alternating runs, runtime $java_home"
 printf '%-28s %12s %12s\n' "" "wall ms" "cpu ms"
 for kind in wyr java floor; do
   label=$(case $kind in wyr) echo "wyr /test (packaged demo)" ;; java) echo "java -cp" ;; floor) echo "bare JNI host (floor)" ;; esac)
-  printf '%-28s %12.1f %12.1f\n' "$label" "$(bc -l <<<"$(median <<<"${wall[$kind]}") * 1000")" \
-    "$(bc -l <<<"$(median <<<"${cpu[$kind]}") * 1000")"
+  printf '%-28s %12s %12s\n' "$label" "$(divide "$(median <<<"${wall[$kind]}")" 1000000 %.2f)" \
+    "$(divide "$(median <<<"${cpu[$kind]}")" 1000000 %.2f)"
 done
 for measure in wall cpu; do
   declare -n values=$measure
   w=$(median <<<"${values[wyr]}")
-  printf '%-5s ratio wyr / java %.3f (target <= 1.00), wyr / floor %.3f (target <= 1.02)\n' "$measure" \
-    "$(bc -l <<<"$w / $(median <<<"${values[java]}")")" "$(bc -l <<<"$w / $(median <<<"${values[floor]}")")"
+  printf '%-5s ratio wyr / java %s (target <= 1.00), wyr / floor %s (target <= 1.02)\n' "$measure" \
+    "$(divide "$w" "$(median <<<"${values[java]}")")" "$(divide "$w" "$(median <<<"${values[floor]}")")"
   unset -n values
 done
 
