@@ -68,6 +68,7 @@ while IFS='|' read -r label lines own; do
   "$WYR_LINUX_DIR/wyr-pack" -o "$scratch/few.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --settings "$scratch/few.txt" \
     "$scratch/app.jar" >/dev/null || fail "packing few"
   JAVA_HOME="$here\\rt" launch few /test
+  # shellcheck disable=SC2206
   options=($own "-Djava.class.path=$here\\few.exe" "-Dwyr.app.path=$here\\few.exe" "-Dapplication.home=$here\\")
   expected="JNI_CreateJavaVM version 0x10002 options ${#options[@]} ignoreUnrecognized 1"
   for index in "${!options[@]}"; do expected+=$'\n'"option $index ${options[$index]}"; done
