@@ -20,12 +20,17 @@ struct DescriptorTraits {
 };
 using Descriptor = ScopedHandle<DescriptorTraits>;
 
-// Opens only regular files: a folder is not a file to read, as on Windows.
+// Opens only regular files: a folder is not a file to read, as on Windows. O_NONBLOCK keeps a
+// FIFO without a writer (or a device) from holding the launcher at the open; such a name is
+// then refused like a folder, so the caller goes on to its next candidate.
 Descriptor openRegularFile(const char* path, off_t& size)
 {
-    Descriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+    Descriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
     if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return Descriptor();
+    int flags = fcntl(file.get(), F_GETFL);
+    if (flags == -1 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
         return Descriptor();
     size = status.st_size;
     return file;

@@ -42,7 +42,8 @@ PY
 run_probe() {
   local start=$1 exe=$2; shift 2
   if [ "$target" = linux ]; then
-    out=$(cd "$start" && "$exe" "$@")
+    # A launcher stuck at start (a settings name that blocks when opened) fails here, not the suite.
+    out=$(cd "$start" && timeout 60 "$exe" "$@")
   else
     out=$(cd "$start" && wine_run "$exe" "$@" | strip_cr)
   fi
@@ -62,14 +63,18 @@ bytes 'mainclass app.Main\r\noption -Xms32m\r\n' "$comment"
 comment_text=$(escaped < "$comment")
 
 # --- Settings file names and the way the two sources are joined -----------------------------
-# case | settings files to create (name:printf-bytes, name/ for a folder) | embeddedStart | text of the file part
+# case | settings files to create (name:printf-bytes, name/ for a folder, name@ for a FIFO that
+# nothing writes to) | embeddedStart | text of the file part
 while IFS='|' read -r name files start file_part; do
   [ -n "$name" ] || continue
+  # Windows knows no FIFOs: wine takes one for an empty settings file.
+  case "$target:$files" in wine:*@*) continue ;; esac
   app="$scratch/names-$name"
   make_app "$app/tool$ext" "$comment"
   for entry in $files; do
     case $entry in
       */) mkdir -p "$app/${entry%/}" ;;
+      *@) mkfifo "$app/${entry%@}" ;;
       *) bytes "${entry#*:}" "$app/${entry%%:*}" ;;
     esac
   done
@@ -85,6 +90,7 @@ ten-bytes|tool.cfg:minjre_1.8|12|minjre_1.8<0D><0A>
 cfg-wins|tool.cfg:minjre_1.8\r\n tool.config:minjre_1.4\r\n|14|minjre_1.8<0D><0A><0D><0A>
 config-only|tool.config:minjre_1.4|12|minjre_1.4<0D><0A>
 cfg-is-a-folder|tool.cfg/ tool.config:minjre_1.4|12|minjre_1.4<0D><0A>
+cfg-is-a-fifo|tool.cfg@ tool.config:minjre_1.4|12|minjre_1.4<0D><0A>
 empty-cfg-still-wins|tool.cfg: tool.config:minjre_1.4|0|
 lf-only|tool.cfg:a\nb\n|6|a<0A>b<0A><0D><0A>
 CASES

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -119,10 +120,13 @@ TEST(EmbeddedSettings, FilesThatCannotBeMappedGiveAnEmptyText)
     const std::string comment = "mainclass app.Main\r\n";
     std::ofstream(root + "/app", std::ios::binary) << archive(64, comment);
     std::ofstream(root + "/empty", std::ios::binary);
+    // Nothing writes to the FIFO: opening it must not wait for a writer.
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
     struct Case { std::string path; std::string embedded; };
     const Case cases[] = {
         {root + "/app", comment},
         {root + "/empty", ""},
+        {root + "/fifo", ""},
         {root + "/missing", ""},
         {root, ""},
         {"", ""},
