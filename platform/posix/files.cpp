@@ -3,7 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <glob.h>
+#include <fnmatch.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -19,6 +19,13 @@ struct DescriptorTraits {
     static void close(Type descriptor) { ::close(descriptor); }
 };
 using Descriptor = ScopedHandle<DescriptorTraits>;
+
+struct FolderStreamTraits {
+    using Type = DIR*;
+    static Type empty() { return nullptr; }
+    static void close(Type stream) { closedir(stream); }
+};
+using FolderStream = ScopedHandle<FolderStreamTraits>;
 
 // Opens only regular files: a folder is not a file to read, as on Windows. O_NONBLOCK keeps a
 // FIFO without a writer (or a device) from holding the launcher at the open; such a name is
@@ -40,24 +47,36 @@ Descriptor openRegularFile(const char* path, off_t& size)
 
 bool directoryEntryExists(const char* path)
 {
+    // As a Windows directory search: the last component names the entry, so a trailing separator
+    // names none, and only that component may be a pattern.
     if (path == nullptr || path[0] == 0)
         return false;
-    if (strpbrk(path, "*?") == nullptr) {
+    const char* separator = strrchr(path, '/');
+    const char* last = separator == nullptr ? path : separator + 1;
+    if (*last == 0)
+        return false;
+    if (strpbrk(last, "*?") == nullptr) {
+        // lstat: a link whose target is gone is still an entry of that name.
         struct stat status;
-        return stat(path, &status) == 0;
+        return lstat(path, &status) == 0;
     }
-    // Only * and ? are wildcards, as in a Windows directory search: brackets and backslashes
-    // in a name stand for themselves.
+    // Only * and ? are wildcards: brackets and backslashes in a name stand for themselves. No
+    // FNM_PERIOD, so a pattern also matches dot-files and the folder's own "." and "..".
     TextBuffer pattern;
-    for (const char* cursor = path; *cursor != 0; ++cursor) {
+    for (const char* cursor = last; *cursor != 0; ++cursor) {
         if (*cursor == '[' || *cursor == ']' || *cursor == '\\')
             pattern.Append("\\", 1);
         pattern.Append(cursor, 1);
     }
-    glob_t matches;
-    bool found = glob(pattern.CStr(), GLOB_NOSORT, nullptr, &matches) == 0 && matches.gl_pathc > 0;
-    globfree(&matches);
-    return found;
+    TextBuffer folder(path, static_cast<int32_t>(last - path));
+    FolderStream listing(opendir(folder.length == 0 ? "." : folder.CStr()));
+    if (!listing.valid())
+        return false;
+    while (struct dirent* entry = readdir(listing.get())) {
+        if (fnmatch(pattern.CStr(), entry->d_name, 0) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool readWholeFile(const char* path, TextBuffer& target)

@@ -164,19 +164,28 @@ expect_eq "no archive, no embedded text" "0|" "$(field embeddedStart)|$(field te
 app="$scratch/folders/app"
 start="$scratch/folders/start"
 make_app "$app/tool$ext" "$comment"
-mkdir -p "$start" "$app/both" "$start/both" "$start/startonly" "$app/lib"
-touch "$app/lib/x.jar"
+mkdir -p "$start" "$app/both" "$start/both" "$start/startonly" "$app/lib" "$app/empty" "$app/dots" "$app/sub/inner"
+touch "$app/lib/x.jar" "$app/dots/.hidden" "$app/sub/inner/x.jar"
+# Existence as a Windows directory search sees it: entry below the executable's folder | answer.
+# A pattern matches "." and "..", so any folder has an entry for "*"; only the last component is
+# a pattern; a trailing separator names nothing.
+exists_rows=("lib/x.jar|yes" "lib|yes" "lib/*.jar|yes" "lib/*.txt|no" "missing|no" "empty/*|yes" "empty/*.jar|no"
+  "dots/*|yes" "dots/?hidden|yes" "*/inner/x.jar|no" "sub/inner/*.jar|yes" "sub/|no" "lib/|no")
+if [ "$target" = linux ]; then
+  # A link whose target is gone is an entry, as NTFS lists the link itself (wine hides such links).
+  ln -s nowhere "$app/dangling"
+  exists_rows+=("dangling|yes" "dangl*|yes")
+fi
 run_probe / "$app/tool$ext"
 expect_eq "started from the root" "$(native /)" "$(field startDirectory)"
 rel() { [ "$target" = linux ] && printf '%s' "$1" || printf '%s' "${1//\//\\}"; }
 queries=(
   "resolve:$(rel both/a)" "resolve:$(rel startonly)" "resolve:$(rel nowhere/a.jar)" "resolve:$(rel ../start/x)"
   "resolve:$(rel lib/*.jar)" resolve:/opt/lib.jar
-  "exists:$(native "$app/lib/x.jar")" "exists:$(native "$app/lib")" "exists:$(native "$app/lib/*.jar")"
-  "exists:$(native "$app/lib/*.txt")" "exists:$(native "$app/missing")"
   'expand:%wyrt_home%\bin' 'expand:%NOPE%x%A%' 'expand:100%' 'expand:%%A%' 'expand:%WYRT_EMPTY%|'
   'expand:%WYRT_EQUALS=%' 'expand:%WYRT_EQUALS%'
 )
+for entry in "${exists_rows[@]}"; do queries+=("exists:$(native "$app/${entry%|*}")"); done
 if [ "$target" = wine ]; then
   queries+=('resolve:C:\jre\bin\client\jvm.dll' 'resolve:\\server\share\lib.jar' 'resolve:d:lib.jar')
 fi
@@ -201,7 +210,7 @@ resolve:../start/x|EXE../start/x
 resolve:lib/*.jar|EXElib/*.jar
 CASES
 expect_eq "absolute path kept" "/opt/lib.jar" "$(field resolve:/opt/lib.jar)"
-for entry in "lib/x.jar|yes" "lib|yes" "lib/*.jar|yes" "lib/*.txt|no" "missing|no"; do
+for entry in "${exists_rows[@]}"; do
   expect_eq "exists ${entry%|*}" "${entry#*|}" "$(field "exists:$(native "$app/${entry%|*}")")"
 done
 expect_eq "expand, any case" '/jdk\bin' "$(field 'expand:%wyrt_home%\bin')"
