@@ -5,8 +5,8 @@
 
 #include "text/text_buffer.h"
 
-// True when a directory search finds an entry of that name, file or folder; wildcard
-// characters act as a pattern.
+// True when a directory search finds an entry of that name, file or folder. The wildcards * and ?
+// act as a pattern in the last component only; a path ending in a separator names no entry.
 bool directoryEntryExists(const char* path);
 
 // Appends to 'target' the bytes of the regular file at 'path', as far as they could be read.

@@ -5,9 +5,14 @@ build=$(realpath "${1:-build}")
 seconds=${2:-300}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 status=0
+ran=0
+# The targets stop at the first undefined-behaviour report as they are built; this holds it for a
+# target built otherwise.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 for target in "$build"/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
+  ran=$((ran + 1))
   corpus="$build/fuzz/corpus/$name"
   mkdir -p "$corpus" "$build/fuzz/findings"
   seeds="$source_dir/tests/fuzz/corpus/$name"
@@ -21,4 +26,9 @@ for target in "$build"/fuzz/fuzz_*; do
     status=1
   fi
 done
+# A fuzz build that produced no targets has tested nothing: that is a failure, not a pass.
+if [ "$ran" -eq 0 ]; then
+  echo "fuzz FAILED no fuzz targets in $build/fuzz (make fuzz-build builds them)"
+  status=1
+fi
 exit $status

@@ -3,7 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <glob.h>
+#include <fnmatch.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,12 +20,24 @@ struct DescriptorTraits {
 };
 using Descriptor = ScopedHandle<DescriptorTraits>;
 
-// Opens only regular files: a folder is not a file to read, as on Windows.
+struct FolderStreamTraits {
+    using Type = DIR*;
+    static Type empty() { return nullptr; }
+    static void close(Type stream) { closedir(stream); }
+};
+using FolderStream = ScopedHandle<FolderStreamTraits>;
+
+// Opens only regular files: a folder is not a file to read, as on Windows. O_NONBLOCK keeps a
+// FIFO without a writer (or a device) from holding the launcher at the open; such a name is
+// then refused like a folder, so the caller goes on to its next candidate.
 Descriptor openRegularFile(const char* path, off_t& size)
 {
-    Descriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+    Descriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
     if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return Descriptor();
+    int flags = fcntl(file.get(), F_GETFL);
+    if (flags == -1 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) == -1)
         return Descriptor();
     size = status.st_size;
     return file;
@@ -35,24 +47,36 @@ Descriptor openRegularFile(const char* path, off_t& size)
 
 bool directoryEntryExists(const char* path)
 {
+    // As a Windows directory search: the last component names the entry, so a trailing separator
+    // names none, and only that component may be a pattern.
     if (path == nullptr || path[0] == 0)
         return false;
-    if (strpbrk(path, "*?") == nullptr) {
+    const char* separator = strrchr(path, '/');
+    const char* last = separator == nullptr ? path : separator + 1;
+    if (*last == 0)
+        return false;
+    if (strpbrk(last, "*?") == nullptr) {
+        // lstat: a link whose target is gone is still an entry of that name.
         struct stat status;
-        return stat(path, &status) == 0;
+        return lstat(path, &status) == 0;
     }
-    // Only * and ? are wildcards, as in a Windows directory search: brackets and backslashes
-    // in a name stand for themselves.
+    // Only * and ? are wildcards: brackets and backslashes in a name stand for themselves. No
+    // FNM_PERIOD, so a pattern also matches dot-files and the folder's own "." and "..".
     TextBuffer pattern;
-    for (const char* cursor = path; *cursor != 0; ++cursor) {
+    for (const char* cursor = last; *cursor != 0; ++cursor) {
         if (*cursor == '[' || *cursor == ']' || *cursor == '\\')
             pattern.Append("\\", 1);
         pattern.Append(cursor, 1);
     }
-    glob_t matches;
-    bool found = glob(pattern.CStr(), GLOB_NOSORT, nullptr, &matches) == 0 && matches.gl_pathc > 0;
-    globfree(&matches);
-    return found;
+    TextBuffer folder(path, static_cast<int32_t>(last - path));
+    FolderStream listing(opendir(folder.length == 0 ? "." : folder.CStr()));
+    if (!listing.valid())
+        return false;
+    while (struct dirent* entry = readdir(listing.get())) {
+        if (fnmatch(pattern.CStr(), entry->d_name, 0) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool readWholeFile(const char* path, TextBuffer& target)

@@ -1,8 +1,8 @@
-// Fuzzes the line reader and key queries over arbitrary settings texts and keys.
+// Fuzzes the line reader and key queries over arbitrary settings texts and keys against a plain
+// string model of the settings format.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
@@ -22,6 +22,57 @@ void check(bool condition)
         abort();
 }
 
+// The model, written apart from the reader: a NUL ends the text; CR LF and LF CR end a line
+// once, any other CR or LF ends one by itself; no line follows the last line end.
+std::vector<std::string> modelLines(const std::string& text)
+{
+    const std::string readable = text.substr(0, text.find('\0'));
+    std::vector<std::string> lines;
+    size_t position = 0;
+    while (position < readable.size()) {
+        size_t end = readable.find_first_of("\r\n", position);
+        if (end == std::string::npos)
+            end = readable.size();
+        lines.push_back(readable.substr(position, end - position));
+        position = end;
+        if (position < readable.size()) {
+            const std::string pair = readable.substr(position, 2);
+            position += pair == "\r\n" || pair == "\n\r" ? 2 : 1;
+        }
+    }
+    return lines;
+}
+
+// Spaces only: a tab is part of the value.
+std::string withoutLeadingSpaces(const std::string& text)
+{
+    size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+char lowerAsciiLetter(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Every value of 'key' in text order: lines that begin, after their spaces, with the key in any
+// ASCII letter case; the value is the rest without its leading spaces.
+std::vector<std::string> modelValues(const std::string& text, const std::string& key)
+{
+    std::vector<std::string> values;
+    for (const std::string& rawLine : modelLines(text)) {
+        const std::string line = withoutLeadingSpaces(rawLine);
+        if (line.size() < key.size())
+            continue;
+        bool matches = true;
+        for (size_t index = 0; index < key.size() && matches; ++index)
+            matches = lowerAsciiLetter(line[index]) == lowerAsciiLetter(key[index]);
+        if (matches)
+            values.push_back(withoutLeadingSpaces(line.substr(key.size())));
+    }
+    return values;
+}
+
 } // namespace
 
 // Input: one byte of key length (mod 16), the key, one byte saying where the embedded part
@@ -34,50 +85,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t keyLength = data[0] % 16;
     if (size < 2 + keyLength)
         return 0;
-    TextBuffer key(reinterpret_cast<const char*>(data + 1), static_cast<int32_t>(keyLength));
-    const char* text = reinterpret_cast<const char*>(data + 2 + keyLength);
-    size_t textLength = size - 2 - keyLength;
+    const std::string keyText(reinterpret_cast<const char*>(data + 1), keyLength);
+    const std::string text(reinterpret_cast<const char*>(data + 2 + keyLength), size - 2 - keyLength);
+    TextBuffer key(keyText.data(), static_cast<int32_t>(keyText.size()));
     config->SetLength(0);
-    config->Append(text, static_cast<int32_t>(textLength));
-    config->embeddedStart = static_cast<int32_t>(textLength * data[1 + keyLength] / 255);
+    config->Append(text.data(), static_cast<int32_t>(text.size()));
+    config->embeddedStart = static_cast<int32_t>(text.size() * data[1 + keyLength] / 255);
 
-    // Lines hold no line-end characters, and together with the line ends they cover the text up
-    // to its first NUL.
-    size_t end = strnlen(text, textLength);
-    size_t ends = 0;
-    for (size_t index = 0; index < end; ++index)
-        ends += text[index] == '\r' || text[index] == '\n';
+    std::vector<std::string> lines;
     LineReader reader(config->chars);
     TextBuffer line;
-    size_t lines = 0;
-    size_t characters = 0;
-    while (reader.nextLine(line)) {
-        check(memchr(line.chars, '\r', static_cast<size_t>(line.length)) == nullptr);
-        check(memchr(line.chars, '\n', static_cast<size_t>(line.length)) == nullptr);
-        check(memchr(line.chars, 0, static_cast<size_t>(line.length)) == nullptr);
-        characters += static_cast<size_t>(line.length);
-        ++lines;
-    }
-    check(characters == end - ends);
-    check(lines <= ends + 1);
+    while (reader.nextLine(line))
+        lines.push_back(std::string(line.chars, static_cast<size_t>(line.length)));
+    check(lines == modelLines(text));
 
-    // The first value is the first one a callback sees; values never begin with a space; no
-    // more values than lines from where the query starts.
     for (bool embeddedOnly : {false, true}) {
-        LineReader counter(config->chars + (embeddedOnly ? config->embeddedStart : 0));
-        size_t linesSearched = 0;
-        while (counter.nextLine(line))
-            ++linesSearched;
+        const std::vector<std::string> expected =
+            modelValues(embeddedOnly ? text.substr(static_cast<size_t>(config->embeddedStart)) : text, keyText);
         std::vector<std::string> values;
         TextBuffer none = config->queryKey(key, collect, &values, embeddedOnly);
         check(none.length == 0);
+        check(values == expected);
         TextBuffer first = config->getValue(key, embeddedOnly);
-        check(values.empty() ? first.length == 0 : values[0] == std::string(first.chars, first.length));
-        for (const std::string& value : values) {
-            check(value.empty() || value[0] != ' ');
-            check(value.find_first_of("\r\n") == std::string::npos);
-        }
-        check(values.size() <= linesSearched);
+        check(std::string(first.chars, static_cast<size_t>(first.length)) == (expected.empty() ? "" : expected[0]));
     }
     return 0;
 }

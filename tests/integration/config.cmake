@@ -1,2 +1,3 @@
+# Launch configuration on real files: the Linux build, and the Windows build under wine.
 wyr_integration_test(config_sources_linux config_sources.sh LABELS linux ARGS linux)
 wyr_integration_test(config_sources_wine config_sources.sh LABELS wine ARGS wine)

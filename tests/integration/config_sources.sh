@@ -42,7 +42,8 @@ PY
 run_probe() {
   local start=$1 exe=$2; shift 2
   if [ "$target" = linux ]; then
-    out=$(cd "$start" && "$exe" "$@")
+    # A launcher stuck at start (a settings name that blocks when opened) fails here, not the suite.
+    out=$(cd "$start" && timeout 60 "$exe" "$@")
   else
     out=$(cd "$start" && wine_run "$exe" "$@" | strip_cr)
   fi
@@ -62,14 +63,18 @@ bytes 'mainclass app.Main\r\noption -Xms32m\r\n' "$comment"
 comment_text=$(escaped < "$comment")
 
 # --- Settings file names and the way the two sources are joined -----------------------------
-# case | settings files to create (name:printf-bytes, name/ for a folder) | embeddedStart | text of the file part
+# case | settings files to create (name:printf-bytes, name/ for a folder, name@ for a FIFO that
+# nothing writes to) | embeddedStart | text of the file part
 while IFS='|' read -r name files start file_part; do
   [ -n "$name" ] || continue
+  # Windows knows no FIFOs: wine takes one for an empty settings file.
+  case "$target:$files" in wine:*@*) continue ;; esac
   app="$scratch/names-$name"
   make_app "$app/tool$ext" "$comment"
   for entry in $files; do
     case $entry in
       */) mkdir -p "$app/${entry%/}" ;;
+      *@) mkfifo "$app/${entry%@}" ;;
       *) bytes "${entry#*:}" "$app/${entry%%:*}" ;;
     esac
   done
@@ -85,6 +90,7 @@ ten-bytes|tool.cfg:minjre_1.8|12|minjre_1.8<0D><0A>
 cfg-wins|tool.cfg:minjre_1.8\r\n tool.config:minjre_1.4\r\n|14|minjre_1.8<0D><0A><0D><0A>
 config-only|tool.config:minjre_1.4|12|minjre_1.4<0D><0A>
 cfg-is-a-folder|tool.cfg/ tool.config:minjre_1.4|12|minjre_1.4<0D><0A>
+cfg-is-a-fifo|tool.cfg@ tool.config:minjre_1.4|12|minjre_1.4<0D><0A>
 empty-cfg-still-wins|tool.cfg: tool.config:minjre_1.4|0|
 lf-only|tool.cfg:a\nb\n|6|a<0A>b<0A><0D><0A>
 CASES
@@ -158,19 +164,28 @@ expect_eq "no archive, no embedded text" "0|" "$(field embeddedStart)|$(field te
 app="$scratch/folders/app"
 start="$scratch/folders/start"
 make_app "$app/tool$ext" "$comment"
-mkdir -p "$start" "$app/both" "$start/both" "$start/startonly" "$app/lib"
-touch "$app/lib/x.jar"
+mkdir -p "$start" "$app/both" "$start/both" "$start/startonly" "$app/lib" "$app/empty" "$app/dots" "$app/sub/inner"
+touch "$app/lib/x.jar" "$app/dots/.hidden" "$app/sub/inner/x.jar"
+# Existence as a Windows directory search sees it: entry below the executable's folder | answer.
+# A pattern matches "." and "..", so any folder has an entry for "*"; only the last component is
+# a pattern; a trailing separator names nothing.
+exists_rows=("lib/x.jar|yes" "lib|yes" "lib/*.jar|yes" "lib/*.txt|no" "missing|no" "empty/*|yes" "empty/*.jar|no"
+  "dots/*|yes" "dots/?hidden|yes" "*/inner/x.jar|no" "sub/inner/*.jar|yes" "sub/|no" "lib/|no")
+if [ "$target" = linux ]; then
+  # A link whose target is gone is an entry, as NTFS lists the link itself (wine hides such links).
+  ln -s nowhere "$app/dangling"
+  exists_rows+=("dangling|yes" "dangl*|yes")
+fi
 run_probe / "$app/tool$ext"
 expect_eq "started from the root" "$(native /)" "$(field startDirectory)"
 rel() { [ "$target" = linux ] && printf '%s' "$1" || printf '%s' "${1//\//\\}"; }
 queries=(
   "resolve:$(rel both/a)" "resolve:$(rel startonly)" "resolve:$(rel nowhere/a.jar)" "resolve:$(rel ../start/x)"
   "resolve:$(rel lib/*.jar)" resolve:/opt/lib.jar
-  "exists:$(native "$app/lib/x.jar")" "exists:$(native "$app/lib")" "exists:$(native "$app/lib/*.jar")"
-  "exists:$(native "$app/lib/*.txt")" "exists:$(native "$app/missing")"
   'expand:%wyrt_home%\bin' 'expand:%NOPE%x%A%' 'expand:100%' 'expand:%%A%' 'expand:%WYRT_EMPTY%|'
   'expand:%WYRT_EQUALS=%' 'expand:%WYRT_EQUALS%'
 )
+for entry in "${exists_rows[@]}"; do queries+=("exists:$(native "$app/${entry%|*}")"); done
 if [ "$target" = wine ]; then
   queries+=('resolve:C:\jre\bin\client\jvm.dll' 'resolve:\\server\share\lib.jar' 'resolve:d:lib.jar')
 fi
@@ -195,7 +210,7 @@ resolve:../start/x|EXE../start/x
 resolve:lib/*.jar|EXElib/*.jar
 CASES
 expect_eq "absolute path kept" "/opt/lib.jar" "$(field resolve:/opt/lib.jar)"
-for entry in "lib/x.jar|yes" "lib|yes" "lib/*.jar|yes" "lib/*.txt|no" "missing|no"; do
+for entry in "${exists_rows[@]}"; do
   expect_eq "exists ${entry%|*}" "${entry#*|}" "$(field "exists:$(native "$app/${entry%|*}")")"
 done
 expect_eq "expand, any case" '/jdk\bin' "$(field 'expand:%wyrt_home%\bin')"

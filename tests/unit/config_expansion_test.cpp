@@ -153,3 +153,20 @@ TEST_F(Folders, ResolvePathKeepsAbsolutePaths)
         EXPECT_EQ(text(resolved), path);
     }
 }
+
+// Only a leading slash makes a path absolute here: a backslash and a colon are ordinary name
+// characters in a Linux file name, so Windows-absolute spellings are relative names to look up.
+TEST_F(Folders, ResolvePathJoinsWindowsAbsoluteSpellings)
+{
+    createFile(startFolder + "d:lib.jar");
+    struct Case { const char* path; bool expectStart; };
+    const Case cases[] = {
+        {"d:lib.jar", true},
+        {"C:\\jre\\bin\\client\\jvm.dll", false},
+        {"\\\\server\\share\\lib.jar", false},
+    };
+    for (const Case& c : cases) {
+        TextBuffer resolved = resolvePath(TextBuffer(c.path));
+        EXPECT_EQ(text(resolved), (c.expectStart ? startFolder : exeFolder) + c.path) << c.path;
+    }
+}

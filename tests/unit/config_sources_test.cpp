@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -83,7 +84,9 @@ TEST(PathExists, FilesFoldersAndPatterns)
     char pattern[] = "/tmp/wyr-exists-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string root = pattern;
-    ASSERT_EQ(system(("mkdir -p '" + root + "/lib' '" + root + "/a[1]' '" + root + "/b'").c_str()), 0);
+    ASSERT_EQ(system(("cd '" + root + "' && mkdir -p lib 'a[1]' b empty dots sub/inner && touch dots/.hidden sub/inner/x.jar"
+                      " && ln -s nowhere dangling").c_str()),
+              0);
     std::ofstream(root + "/lib/x.jar") << "x";
     std::ofstream(root + "/a[1]/y.jar") << "y";
     std::ofstream(root + "/b/1") << "1";
@@ -91,7 +94,9 @@ TEST(PathExists, FilesFoldersAndPatterns)
     const Case cases[] = {
         {root + "/lib/x.jar", true},
         {root + "/lib", true},
-        {root + "/lib/", true},
+        // A trailing separator leaves no name to find.
+        {root + "/lib/", false},
+        {root + "/sub/", false},
         {root + "/lib/y.jar", false},
         {root + "/lib/x.jar/", false},
         {root + "/lib/*.jar", true},
@@ -104,6 +109,17 @@ TEST(PathExists, FilesFoldersAndPatterns)
         {root + "/a[1]/*.jar", true},
         {root + "/b/[1]", false},
         {root + "/b/[1]*", false},
+        // A pattern matches dot-files, and "." and "..", so every folder has an entry for "*".
+        {root + "/empty/*", true},
+        {root + "/empty/*.jar", false},
+        {root + "/dots/*", true},
+        {root + "/dots/?hidden", true},
+        // Only the last component is a pattern.
+        {root + "/*/inner/x.jar", false},
+        {root + "/sub/inner/*.jar", true},
+        // A link whose target is gone is an entry all the same.
+        {root + "/dangling", true},
+        {root + "/dangl*", true},
         {"", false},
     };
     for (const Case& c : cases)
@@ -119,10 +135,13 @@ TEST(EmbeddedSettings, FilesThatCannotBeMappedGiveAnEmptyText)
     const std::string comment = "mainclass app.Main\r\n";
     std::ofstream(root + "/app", std::ios::binary) << archive(64, comment);
     std::ofstream(root + "/empty", std::ios::binary);
+    // Nothing writes to the FIFO: opening it must not wait for a writer.
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
     struct Case { std::string path; std::string embedded; };
     const Case cases[] = {
         {root + "/app", comment},
         {root + "/empty", ""},
+        {root + "/fifo", ""},
         {root + "/missing", ""},
         {root, ""},
         {"", ""},
