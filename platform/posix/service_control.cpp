@@ -379,6 +379,8 @@ ServiceStatusHandle registerServiceControlHandler(const char*, ServiceControlFun
     return &theDispatcher;
 }
 
+// Every report becomes a datagram, also one that only changes the accepted controls (a handler's
+// registration): it repeats the state, which systemd takes as no change.
 void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status)
 {
     if (handle == nullptr)
