@@ -37,10 +37,66 @@ TextBuffer unitFolder()
     return TextBuffer(chosen != nullptr && chosen[0] != 0 ? chosen : "/etc/systemd/system");
 }
 
-// A unit name must stay inside the unit folder and be a single path component.
+// The characters systemd takes in a unit name; '@' separates a template from its instance.
+bool unitNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c != 0 && strchr(":_.-@", c) != nullptr);
+}
+
+// The service's own name, which becomes "<name>.service": systemd's characters only (so nothing
+// can leave the unit folder), no hidden file, no template that needs an instance to run, and
+// short enough for systemd's limit of 255 characters a unit name.
 bool usableUnitName(const char* name)
 {
-    return name != nullptr && name[0] != 0 && name[0] != '.' && strchr(name, '/') == nullptr;
+    if (name == nullptr || name[0] == 0 || name[0] == '.' || name[0] == '@')
+        return false;
+    size_t length = strlen(name);
+    if (length > 255 - strlen(".service") || name[length - 1] == '@')
+        return false;
+    for (const char* at = name; *at != 0; ++at) {
+        if (!unitNameCharacter(*at))
+            return false;
+    }
+    return true;
+}
+
+// A dependency names another unit, which may carry systemd's own escapes ("\x2d"): backslashes
+// are allowed there, though not last, where one would join the next line to the setting.
+bool usableDependency(const char* name)
+{
+    char last = name[strlen(name) - 1];
+    if (name[0] == '@' || last == '@' || last == '\\')
+        return false;
+    for (const char* at = name; *at != 0; ++at) {
+        if (!unitNameCharacter(*at) && *at != '\\')
+            return false;
+    }
+    return true;
+}
+
+bool usableDependencies(const char* dependencies)
+{
+    if (dependencies == nullptr)
+        return true;
+    for (const char* name = dependencies; *name != 0; name += strlen(name) + 1) {
+        if (!usableDependency(name))
+            return false;
+    }
+    return true;
+}
+
+// systemd refuses to run an executable whose path holds quotes, backslashes or controls.
+bool usableExecutable(const char* path)
+{
+    if (path == nullptr || path[0] != '/')
+        return false;
+    for (const char* at = path; *at != 0; ++at) {
+        unsigned char c = static_cast<unsigned char>(*at);
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '\\')
+            return false;
+    }
+    return true;
 }
 
 TextBuffer unitPath(const char* name)
@@ -69,30 +125,32 @@ TextBuffer wantsLinkPath(const char* name)
     return path;
 }
 
-// A unit setting's value on one line: line breaks and other controls become spaces.
+// A free text as a unit setting's value on one line: controls become spaces, '%' is doubled
+// because systemd reads it as a specifier, and a final backslash, which would join the next
+// line to this one, gets a space after it (systemd strips that space again).
 void appendSettingValue(TextBuffer& unit, const char* value)
 {
+    char last = 0;
     for (const char* at = value; *at != 0; ++at) {
-        char c = static_cast<unsigned char>(*at) < 0x20 ? ' ' : *at;
-        unit.Append(&c, 1);
+        last = static_cast<unsigned char>(*at) < 0x20 ? ' ' : *at;
+        if (last == '%')
+            unit.Append(TextView("%"));
+        unit.Append(&last, 1);
     }
+    if (last == '\\')
+        unit.Append(TextView(" "));
 }
 
-// One ExecStart word in double quotes, so that spaces stay inside it; systemd would read
-// backslashes and quotes as escapes, '%' as a specifier and '$' as a variable.
+// The executable path as ExecStart's one word, in double quotes so that spaces stay inside it.
+// usableExecutable has kept out what quoting would have to escape; '%' is still a specifier,
+// while '$' is taken literally in the executable's path.
 void appendQuotedCommand(TextBuffer& unit, const char* path)
 {
     unit.Append(TextView("\""));
     for (const char* at = path; *at != 0; ++at) {
-        switch (*at) {
-        case '\\': unit.Append(TextView("\\\\")); break;
-        case '"': unit.Append(TextView("\\\"")); break;
-        case '%': unit.Append(TextView("%%")); break;
-        case '$': unit.Append(TextView("$$")); break;
-        default:
-            if (static_cast<unsigned char>(*at) >= 0x20)
-                unit.Append(at, 1);
-        }
+        if (*at == '%')
+            unit.Append(TextView("%"));
+        unit.Append(at, 1);
     }
     unit.Append(TextView("\""));
 }
@@ -108,7 +166,7 @@ void appendUnitList(TextBuffer& unit, const char* key, const char* dependencies)
         if (!first)
             unit.Append(TextView(" "));
         first = false;
-        appendSettingValue(unit, name);
+        unit.Append(TextView(name));
         if (strchr(name, '.') == nullptr)
             unit.Append(TextView(".service"));
     }
@@ -235,7 +293,8 @@ void* exitThread(void*)
 
 RegistrationOutcome registerService(const ServiceRegistration& registration)
 {
-    if (!usableUnitName(registration.name) || registration.executable == nullptr || registration.executable[0] == 0)
+    if (!usableUnitName(registration.name) || !usableExecutable(registration.executable) ||
+        !usableDependencies(registration.dependencies))
         return RegistrationFailed;
     TextBuffer path = unitPath(registration.name);
     TextBuffer unit = unitText(registration);
@@ -253,7 +312,12 @@ RegistrationOutcome registerService(const ServiceRegistration& registration)
     if (registration.automatic) {
         TextBuffer folder = wantsFolder();
         TextBuffer link = wantsLinkPath(registration.name);
-        if ((mkdir(folder.CStr(), 0755) != 0 && errno != EEXIST) || symlink(path.CStr(), link.CStr()) != 0) {
+        // Relative to the link's own folder, so that it finds the unit wherever the unit
+        // folder was named from and wherever it is moved.
+        TextBuffer target("../");
+        target.Append(TextView(registration.name));
+        target.Append(TextView(".service"));
+        if ((mkdir(folder.CStr(), 0755) != 0 && errno != EEXIST) || symlink(target.CStr(), link.CStr()) != 0) {
             unlink(path.CStr());
             return RegistrationFailed;
         }
@@ -315,6 +379,8 @@ ServiceStatusHandle registerServiceControlHandler(const char*, ServiceControlFun
     return &theDispatcher;
 }
 
+// Every report becomes a datagram, also one that only changes the accepted controls (a handler's
+// registration): it repeats the state, which systemd takes as no change.
 void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status)
 {
     if (handle == nullptr)

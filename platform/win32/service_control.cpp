@@ -137,6 +137,10 @@ RegistrationOutcome registerService(const ServiceRegistration& registration)
     version.dwOSVersionInfoSize = sizeof version;
     if (!GetVersionExA(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT)
         return RegistrationUnsupported;
+    // No path is what a path too long for the module-name buffer gives: registering it would
+    // leave a service that can never start.
+    if (registration.executable == nullptr || registration.executable[0] == 0)
+        return RegistrationFailed;
     ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
     if (!manager.valid())
         return RegistrationFailed;

@@ -33,9 +33,15 @@ calls returned
 superclass=java.lang.Object"
 # No property, a path that does not exist, and a file that is not a library: the class
 # initialises every time and stays out of service mode.
+# Java 24 and later can deny native access to the class path, when System.load throws
+# IllegalCallerException instead: the class initialises all the same.
 for runtime in $runtimes; do
   [ -x "$runtime/bin/java" ] || { fail "runtime $runtime missing"; continue; }
-  for property in "" "-Dwyr.app.path=$scratch/missing.so" "-Dwyr.app.path=$jar"; do
+  properties=("" "-Dwyr.app.path=$scratch/missing.so" "-Dwyr.app.path=$jar")
+  if "$runtime/bin/java" --illegal-native-access=deny -version >/dev/null 2>&1; then
+    properties+=("--illegal-native-access=deny -Dwyr.app.path=$jar")
+  fi
+  for property in "${properties[@]}"; do
     output=$("$runtime/bin/java" -Xverify:all $property -cp "$classes:$scratch" BridgeProbe 2>"$scratch/stderr")
     expect_eq "$(basename "$runtime") ${property:-no property}" "$expected" "$output"
     expect_not_contains "$(basename "$runtime") ${property:-no property} stderr" "Error" "$(cat "$scratch/stderr")"

@@ -22,9 +22,9 @@ wait_lines() {
   done
 }
 
-wait_for_line() { # file line
+wait_for_line() { # file line [other-line]: until either line is there
   local waited=0
-  until grep -qxF "$2" "$1" 2>/dev/null; do
+  until grep -qxF -e "$2" -e "${3:-$2}" "$1" 2>/dev/null; do
     sleep 0.1
     waited=$((waited + 1))
     [ $waited -lt 300 ] || return 1
@@ -37,7 +37,9 @@ S="STOPPING=1"
 
 # run_service name executable scenario steps expected-datagrams expected-log [exit-status]
 # Steps: TSTP, CONT, TERM, INT send the signal and wait for the next datagram; quiet:SIG sends
-# one that must change nothing, then waits a moment.
+# one that must change nothing, then waits a moment; release checks that nothing has reported a
+# stop yet and then lets the held worker end.
+# With steps the program first has to get ready, or, held after main, to return from main.
 run_service() {
   local name=$1 executable=$2 scenario=$3 steps=$4 datagrams=$5 log=$6 expected_status=${7:-0}
   local folder="$scratch/$name"
@@ -48,10 +50,10 @@ run_service() {
   until [ -S "$folder/notify" ] || [ $waited -ge 100 ]; do sleep 0.1; waited=$((waited + 1)); done
   : > "$folder/log"
   NOTIFY_SOCKET="$folder/notify" SERVICE_SCENARIO=$scenario SERVICE_LOG="$folder/log" \
-    "$executable" > "$folder/stdout" 2> "$folder/stderr" &
+    SERVICE_RELEASE="$folder/release" "$executable" > "$folder/stdout" 2> "$folder/stderr" &
   local service=$!
   if [ -n "$steps" ]; then
-    wait_for_line "$folder/log" ready || fail "$name: the program never got ready"
+    wait_for_line "$folder/log" ready "main returns" || fail "$name: the program never got ready"
   fi
   # Datagrams sent so far: the service main's and those of the handler registrations.
   sleep 0.5
@@ -62,6 +64,9 @@ run_service() {
       quiet:*)
         kill -"${step#quiet:}" $service
         sleep 1 ;;
+      release)
+        expect_eq "$name: no stop reported while the worker runs" "" "$(grep -F "$S" "$folder/datagrams")"
+        : > "$folder/release" ;;
       *)
         kill -"$step" $service
         seen=$((seen + 1))
@@ -85,7 +90,8 @@ run_service() {
   [ -z "$log" ] || expect_eq "$name standard error" "" "$(grep -v '^WARNING: ' "$folder/stderr")"
 }
 
-main_line="main isRunAsService=true args=0"
+# Xrs: service mode starts the VM with -Xrs.
+main_line="main isRunAsService=true args=0 Xrs=true"
 nl=$'\n'
 run_service pause_continue_stop "$scratch/app" pausable "TSTP CONT TERM" \
   "$R$nl$R$nl$P$nl$R$nl$S" "$main_line${nl}A.canPause${nl}ready${nl}A.onPause${nl}A.onContinue${nl}A.onStop"
@@ -102,7 +108,8 @@ run_service no_handler "$scratch/app" nohandler "quiet:CONT TERM" \
   "$R$nl$S" "$main_line${nl}ready"
 run_service throwing_can_pause "$scratch/app" throwing "quiet:TSTP TERM" \
   "$R$nl$R$nl$S" "$main_line${nl}caught no answer${nl}ready"
-run_service worker_outlives_main "$scratch/app" worker "" \
+# The VM outlives main while the worker runs: the stop comes only after the worker has ended.
+run_service worker_outlives_main "$scratch/app" worker "release" \
   "$R$nl$S" "$main_line${nl}main returns${nl}worker done"
 # The failed launch's outcome is also the exit status, which systemd's restart rules read.
 run_service failed_launch "$scratch/broken" nohandler "" \

@@ -7,20 +7,26 @@ mkdir -p "$WYR_SYSTEMD_DIR" "$scratch/My Apps/100% \$HOME"
 app="$scratch/My Apps/100% \$HOME/app"
 : > "$scratch/empty.jar.txt"
 (cd "$scratch" && zip -q empty.jar empty.jar.txt)
-"$WYR_LINUX_DIR/wyr-pack" -o "$app" --launcher "$WYR_LINUX_DIR/wyr" --mainclass Nothing --service-name wyr-unit \
-  --display-name "Unit test application" --depends "dbus/network-online.target" "$scratch/empty.jar" \
-  || fail "packing"
+# pack OUT SERVICE-NAME DISPLAY-NAME DEPENDENCIES
+pack() {
+  "$WYR_LINUX_DIR/wyr-pack" -o "$1" --launcher "$WYR_LINUX_DIR/wyr" --mainclass Nothing --service-name "$2" \
+    --display-name "$3" --depends "$4" "$scratch/empty.jar" >/dev/null || fail "packing $2"
+}
+# Dependencies that every systemd has, so that systemd-analyze can check the unit.
+pack "$app" wyr-unit 'Unit test: 100% done \' "systemd-journald/network-online.target"
 
 unit="$WYR_SYSTEMD_DIR/wyr-unit.service"
 link="$WYR_SYSTEMD_DIR/multi-user.target.wants/wyr-unit.service"
+# '%' is a specifier in every setting, a final backslash would join the next line, and the
+# executable's path is taken literally but for '%'.
 expected_unit='[Unit]
-Description=Unit test application
-After=dbus.service network-online.target
-Requires=dbus.service network-online.target
+Description=Unit test: 100%% done \ 
+After=systemd-journald.service network-online.target
+Requires=systemd-journald.service network-online.target
 
 [Service]
 Type=notify
-ExecStart="'"$scratch"'/My Apps/100%% $$HOME/app"
+ExecStart="'"$scratch"'/My Apps/100%% $HOME/app"
 
 [Install]
 WantedBy=multi-user.target'
@@ -48,9 +54,58 @@ while IFS='|' read -r command output status unit_present link_present; do
     expect_eq "$command: unit text" "$expected_unit" "$(cat "$unit")"
   fi
   if [ -L "$link" ]; then
-    expect_eq "$command: link target" "$unit" "$(readlink "$link")"
+    expect_eq "$command: link target" "../wyr-unit.service" "$(readlink "$link")"
+    expect_eq "$command: link leads to the unit" "$(cat "$unit")" "$(cat "$link")"
   fi
 done <<< "$cases"
+
+# systemd's own reading of the unit: no setting it refuses or misreads.
+if command -v systemd-analyze >/dev/null; then
+  "$app" /install > /dev/null
+  expect_eq "systemd-analyze verify" "" "$(systemd-analyze verify "$unit" 2>&1)"
+  "$app" /uninstall > /dev/null
+fi
+
+# A folder named relative to the current one: the link still leads to the unit.
+mkdir -p "$scratch/from" "$scratch/relative"
+(cd "$scratch/from" && WYR_SYSTEMD_DIR=../relative "$app" /install auto > /dev/null)
+expect_eq "relative folder: the link leads to the unit" "$expected_unit" \
+  "$(cat "$scratch/relative/multi-user.target.wants/wyr-unit.service" 2>&1)"
+(cd "$scratch/from" && WYR_SYSTEMD_DIR=../relative "$app" /uninstall > /dev/null)
+expect_eq "relative folder: uninstall removes both" "" "$(find "$scratch/relative" -name '*.service')"
+
+# Names systemd takes and names it refuses, as the service's own or as a dependency; a refused
+# one writes nothing.
+# service name | dependencies | expected output
+names="wyr_a:b.c-d@e|systemd-fsck@dev-disk-by\\x2dlabel-x|Service 'wyr_a:b.c-d@e' installed successfully.
+my app||Service 'my app' install failed.
+wyr%d||Service 'wyr%d' install failed.
+wyr@||Service 'wyr@' install failed.
+@wyr||Service '@wyr' install failed.
+.wyr||Service '.wyr' install failed.
+wyr-dep|good/my dep|Service 'wyr-dep' install failed.
+wyr-dep|dep%n|Service 'wyr-dep' install failed.
+wyr-dep|x.target\\|Service 'wyr-dep' install failed."
+mkdir -p "$scratch/names"
+while IFS='|' read -r name dependencies output; do
+  rm -rf "$scratch/names/units"
+  mkdir "$scratch/names/units"
+  pack "$scratch/names/app" "$name" "Name test" "$dependencies"
+  expect_eq "name '$name', dependencies '$dependencies'" "$output" \
+    "$(WYR_SYSTEMD_DIR="$scratch/names/units" "$scratch/names/app" /install)"
+  case $output in
+    *failed*) expect_eq "name '$name', dependencies '$dependencies': nothing written" "" \
+                "$(ls -A "$scratch/names/units")" ;;
+    *) expect_eq "name '$name': the dependency as written" "Requires=$dependencies.service" \
+         "$(grep '^Requires=' "$scratch/names/units/$name.service" 2>&1)" ;;
+  esac
+done <<< "$names"
+
+# systemd runs no executable whose path holds a quote or a backslash: no unit for one.
+mkdir -p "$scratch/it's"
+cp "$app" "$scratch/it's/app"
+expect_eq "quote in the path: output" "Service 'wyr-unit' install failed." "$("$scratch/it's/app" /install)"
+expect_eq "quote in the path: nothing written" "" "$(ls -A "$WYR_SYSTEMD_DIR" | grep -v multi-user.target.wants)"
 
 # A unit of that name that someone else wrote stays as it was.
 printf '[Unit]\nDescription=theirs\n' > "$unit"

@@ -96,6 +96,20 @@ ask config reg
 expect_contains "install auto: automatic start" $'start 2\n' "$answer"
 run reg /uninstall
 
+# A path too long for the 260-byte module-name buffer leaves no path to register: refused.
+long_dir=$scratch
+for _ in 1 2 3 4; do long_dir+=/$(printf '%060d' 0); done
+mkdir -p "$long_dir"
+"$WYR_LINUX_DIR/wyr-pack" -o "$long_dir/long.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --service-name "long$suffix" \
+  --display-name "Long path test $suffix" "$scratch/app.jar" >/dev/null || fail "packing long"
+installed+=("$long_dir/long.exe")
+out=$(wine_run "$long_dir/long.exe" /install | strip_cr; exit "${PIPESTATUS[0]}")
+status=$?
+expect_eq "path too long: message" "Service 'long$suffix' install failed." "$out"
+expect_eq "path too long: status" 1 "$status"
+ask config long
+expect_contains "path too long: nothing registered" "OpenServiceA failed 1060" "$answer"
+
 # The reserved words on a service that is not there.
 for word in /start /pause /continue /stop /status; do
   run reg "$word"
@@ -111,7 +125,12 @@ installed+=("$app_dir/run.exe")
 script run "$manager;class app/Main;main print handler app/Handler status 7 wait;class app/Handler;method canPause ()Z;$handler_methods"
 run run /install
 run run /start first "second word"
-expect_eq "start: message" "Service 'run$suffix' is running." "$out"
+# The program reports paused as soon as main runs, which may come before /start asks for the
+# state: either answer is right here (the refuse service below shows /start's running).
+case $out in
+  "Service 'run$suffix' is running." | "Service 'run$suffix' is paused.") ;;
+  *) fail "start: message: $out" ;;
+esac
 expect_eq "start: status" 0 "$status"
 ask wait run 7 20
 expect_eq "the program's own report of paused, with pause and continue accepted" \
@@ -165,6 +184,8 @@ installed+=("$app_dir/refuse.exe")
 script refuse "$manager;class app/Main;main handler app/Handler wait;class app/Handler;method canPause ()Z;method onPause ()Z false;method onContinue ()Z;method onStop ()Z"
 run refuse /install
 run refuse /start
+expect_eq "start: message" "Service 'refuse$suffix' is running." "$out"
+expect_eq "start: status" 0 "$status"
 ask wait refuse 4 20
 ask control refuse 2
 expect_eq "pause answered false: still running" "state 4 accepted 3 exit 0 specific 0" "$answer"

@@ -41,6 +41,9 @@ public class ServiceStatusManager {
             } catch (UnsatisfiedLinkError notLoadable) {
                 // Where the executable cannot be loaded as a library the launcher binds the
                 // natives itself; elsewhere the class stays usable with them unbound.
+            } catch (RuntimeException refused) {
+                // A runtime that denies native access to the class path (IllegalCallerException
+                // on Java 24 and later) or a security manager refuses the load: the same holds.
             }
         }
     }
