@@ -27,9 +27,11 @@ std::string inQuotes(const std::string& path) { return "'" + path + "'"; }
 std::string defaultLauncher()
 {
     TextBuffer own = executableFilePath();
-    std::filesystem::path tool(std::string(own.chars, static_cast<size_t>(own.length)));
+    std::filesystem::path tool = nativePath(std::string(own.chars, static_cast<size_t>(own.length)));
     // wyr-pack sits beside the launcher of its own platform and shares its file extension.
-    return (tool.parent_path() / ("wyr" + tool.extension().string())).string();
+    std::filesystem::path launcher = tool.parent_path() / "wyr";
+    launcher += tool.extension();
+    return narrowName(launcher);
 }
 
 bool toUnits(const std::string& text, std::u16string& units)
@@ -263,7 +265,7 @@ int runPack(const PackOptions& options)
 
     OutputFile output;
     std::error_code error;
-    std::filesystem::perms permissions = std::filesystem::status(launcher, error).permissions();
+    std::filesystem::perms permissions = std::filesystem::status(nativePath(launcher), error).permissions();
     if (error || permissions == std::filesystem::perms::unknown)
         permissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     permissions |= std::filesystem::perms::owner_exec | std::filesystem::perms::owner_read |
