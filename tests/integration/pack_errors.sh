@@ -18,6 +18,11 @@ PY
 mkdir folder
 printf 'mainclass A\r\n\0option -Xhidden\r\n' > nul.cfg
 printf 'option PK\005\006\r\n' > signature.cfg
+# More entries than a plain end record can count, so the jar has ZIP64 end records.
+python3 -c '
+import zipfile
+with zipfile.ZipFile("many.jar", "w") as z:
+    for index in range(65536): z.writestr("e%d" % index, "")'
 long_option=$(printf 'o%.0s' $(seq 2100))
 "$pack" -o packaged good.jar
 
@@ -29,6 +34,7 @@ cases=(
   "1|the JAR 'count.jar' has a central directory that does not add up|out|count.jar"
   "1|the JAR 'offset.jar' has a central directory that does not add up|out|offset.jar"
   "1|the embedded settings text is 2109 bytes; the launcher reads at most 2048|out|--option|$long_option|good.jar"
+  "1|the JAR 'many.jar': archives of more than 65535 entries (65536) are not supported|out|many.jar"
   "1|cannot write 'nowhere/out'|nowhere/out|good.jar"
   "1|cannot write 'folder'|folder|good.jar"
   "1|'good.jar' is also the JAR 'good.jar'|good.jar|good.jar"

@@ -100,6 +100,73 @@ inspect=$(LC_ALL=C.UTF-8 "$pack" --inspect chinese)
 expect_contains "chinese name" "service name: 服务" "$inspect"
 expect_contains "chinese description" "description: 中文说明" "$inspect"
 
+# ZIP64 records whose values fit 32 bits are read and their entries copied as they are: zip's
+# streamed output (ZIP64 end record, local extra field; with a pipe also a ZIP64 data
+# descriptor), Python's forced ZIP64 local headers, and a central directory whose sizes and
+# offsets all stand in ZIP64 extra fields, packaged after another jar so that its offset moves.
+echo streamed | zip -q - - > streamed.zip
+echo piped | zip -q - - | cat > piped.zip
+python3 - <<'PY'
+import io, struct, zipfile
+class Pipe(io.RawIOBase):
+    def __init__(self): self.data = bytearray()
+    def writable(self): return True
+    def write(self, b): self.data += b; return len(b)
+pipe = Pipe()
+with zipfile.ZipFile(pipe, "w", zipfile.ZIP_DEFLATED) as z:
+    with z.open("python-stream.txt", "w", force_zip64=True) as f: f.write(b"python stream")
+open("python-stream.zip", "wb").write(pipe.data)
+with zipfile.ZipFile("python-seek.zip", "w") as z:
+    with z.open("python-seek.txt", "w", force_zip64=True) as f: f.write(b"python seek")
+
+data = open("third.jar", "rb").read()
+end = data.rfind(b"PK\x05\x06")
+count, size, offset = struct.unpack_from("<HII", data, end + 10)
+central, at = bytearray(), offset
+for _ in range(count):
+    fields = list(struct.unpack_from("<4s6H3I5H2I", data, at))
+    name_size, extra_size, comment_size = fields[10], fields[11], fields[12]
+    body = data[at + 46:at + 46 + name_size + extra_size + comment_size]
+    wide = struct.pack("<HHQQQ", 1, 24, fields[9], fields[8], fields[16])
+    fields[8] = fields[9] = fields[16] = 0xFFFFFFFF
+    fields[11] = extra_size + len(wide)
+    name, rest = body[:name_size + extra_size], body[name_size + extra_size:]
+    central += struct.pack("<4s6H3I5H2I", *fields) + name + wide + rest
+    at += 46 + name_size + extra_size + comment_size
+record = offset + len(central)
+central += struct.pack("<4sQ2H2I4Q", b"PK\x06\x06", 44, 45, 45, 0, 0, count, count, len(central) - 0, offset)
+central += struct.pack("<4sIQI", b"PK\x06\x07", 0, record, 1)
+central += struct.pack("<4s4H2IH", b"PK\x05\x06", 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
+open("wide-central.jar", "wb").write(data[:offset] + central)
+PY
+# jars | entry | its text (a class file's first four bytes)
+while IFS='|' read -r jars entry text; do
+  # shellcheck disable=SC2086
+  "$pack" -o wide --no-bridge $jars 2> err
+  expect_eq "$jars: pack status" "0 " "$? $(cat err)"
+  # The entry's local records, descriptor included, stand in the package byte for byte.
+  expect_eq "$jars: copied entry" "$text" "$(python3 -c '
+import sys, zipfile
+package, source, name = sys.argv[1], sys.argv[2], sys.argv[3]
+z = zipfile.ZipFile(package)
+assert z.testzip() is None
+data = open(source, "rb").read()
+offsets = {info.filename: info.header_offset for info in zipfile.ZipFile(source).infolist()}
+start = offsets[name]
+end = min([at for at in offsets.values() if at > start] + [data.find(b"PK\x01\x02", start)])
+run = data[start:end]
+assert run in open(package, "rb").read(), "local records changed"
+content = z.read(name)
+sys.stdout.write(content[:4].hex() if name.endswith(".class") else content.decode().strip())' wide "${jars##* }" "$entry")"
+done <<'CASES'
+streamed.zip|-|streamed
+piped.zip|-|piped
+first.jar python-stream.zip|python-stream.txt|python stream
+first.jar python-seek.zip|python-seek.txt|python seek
+first.jar wide-central.jar|Extra.class|cafebabe
+CASES
+expect_eq "java reads the moved ZIP64 entries" "extra z" "$("$WYR_JDK_HOME/bin/java" -cp wide Extra z)"
+
 # Texts at their full room fit; the launcher still finds all of them.
 long_name=$(printf 'n%.0s' $(seq 255))
 long_description=$(printf 'd%.0s' $(seq 1024))

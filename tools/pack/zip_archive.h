@@ -15,6 +15,9 @@ struct ZipEntry {
     // Local header, name, extra field, data and data descriptor, copied as one run.
     size_t localOffset = 0;
     size_t localSize = 0;
+    // Where, inside the central record, a ZIP64 extra field holds the local header's offset;
+    // 0 when the record's own 32-bit field holds it.
+    size_t wideOffsetField = 0;
 };
 
 struct ZipListing {
@@ -28,8 +31,9 @@ struct ZipListing {
 
 enum class ZipProblem { none, notZip, truncated, inconsistent, unsupported };
 
-// Reads the central directory and checks every entry's local record against it. On a problem,
-// 'detail' says what did not fit.
+// Reads the central directory and checks every entry's local record against it. ZIP64 records
+// are read as long as every count, size and offset fits the 16 and 32-bit fields of a plain
+// ZIP. On a problem, 'detail' says what did not fit.
 ZipProblem readZipListing(const uint8_t* bytes, size_t size, ZipListing& listing, std::string& detail);
 
 uint32_t zipCrc32(const uint8_t* bytes, size_t size);
