@@ -91,6 +91,15 @@ cp good.jar keep && sum=$(md5sum < keep)
 "$pack" -o keep text.jar 2>/dev/null
 expect_eq "failed run keeps an existing OUT" "$sum" "$(md5sum < keep)"
 
+# A package whose archive lost its last bytes is damaged, not a launcher without an archive.
+head -c -5 packaged > cut
+output=$("$pack" --inspect cut 2>&1)
+expect_eq "inspect of a cut package: status" 1 $?
+expect_contains "inspect of a cut package" "the archive of 'cut' is damaged" "$output"
+output=$("$pack" --inspect "$WYR_LINUX_DIR/wyr" 2>&1)
+expect_eq "inspect of the bare launcher: status" 0 $?
+expect_contains "inspect of the bare launcher" "archive: none" "$output"
+
 expect_eq "inspect of a missing file" 1 "$("$pack" --inspect missing 2>/dev/null; echo $?)"
 expect_contains "inspect of a non-launcher" "not a wyr launcher" "$("$pack" --inspect good.jar 2>&1)"
 finish

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "text/text_buffer.h"
 #include "tools/pack/bridge_classes.h"
+#include "tools/pack/byte_order.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/stub_strings.h"
 #include "tools/pack/zip_archive.h"
@@ -262,6 +263,15 @@ int runPack(const PackOptions& options)
     std::vector<uint8_t> archive;
     if (!writer.finish(settings, archive, problem))
         return failure(problem);
+    std::vector<uint8_t>& packaged = stub;
+    packaged.insert(packaged.end(), archive.begin(), archive.end());
+    archive.clear();
+    archive.shrink_to_fit();
+    // Windows checks the sum only for drivers and boot files, but tools that verify images
+    // would flag a stale one.
+    if (image.portableExecutable)
+        write32(packaged.data() + image.checksumOffset,
+                portableExecutableChecksum(packaged.data(), packaged.size(), image.checksumOffset));
 
     OutputFile output;
     std::error_code error;
@@ -270,7 +280,7 @@ int runPack(const PackOptions& options)
         permissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     permissions |= std::filesystem::perms::owner_exec | std::filesystem::perms::owner_read |
                    std::filesystem::perms::owner_write;
-    if (!output.create(options.output, problem) || !output.write(stub, problem) || !output.write(archive, problem) ||
+    if (!output.create(options.output, problem) || !output.write(packaged, problem) ||
         !output.commit(permissions, problem))
         return failure("cannot write " + inQuotes(options.output) + ": " + problem);
     return 0;
@@ -287,6 +297,10 @@ int runInspect(const std::string& path)
         return failure(inQuotes(path) + " is not a wyr launcher: " + problem);
     ZipListing listing;
     ZipProblem read = readZipListing(bytes.data(), bytes.size(), listing, detail);
+    // Bytes after the image that hold no archive are one that lost its end.
+    if (read == ZipProblem::notZip && bytes.size() > image.imageSize)
+        return failure("the archive of " + inQuotes(path) + " is damaged: " +
+                       std::to_string(bytes.size() - image.imageSize) + " bytes follow the launcher image, but " + detail);
     if (read != ZipProblem::notZip && describeZipProblem(read, "the archive of " + inQuotes(path), detail, problem))
         return failure(problem);
 
