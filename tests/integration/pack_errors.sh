@@ -91,6 +91,21 @@ cp good.jar keep && sum=$(md5sum < keep)
 "$pack" -o keep text.jar 2>/dev/null
 expect_eq "failed run keeps an existing OUT" "$sum" "$(md5sum < keep)"
 
+# Service texts the current character set cannot carry are refused rather than turned into
+# '?': any byte past ASCII in the C locale, a byte that is not UTF-8 in a UTF-8 locale.
+# locale | flag | text
+while IFS='|' read -r locale flag text; do
+  LC_ALL=$locale "$pack" -o out "$flag" "$text" good.jar 2> "$scratch/stderr"
+  expect_eq "$locale $flag: status" 1 $?
+  expect_contains "$locale $flag: message" "$flag '$text' holds characters that the current character set" \
+    "$(cat "$scratch/stderr")"
+  [ -e out ] && fail "$locale $flag: something was left at out"
+done <<CASES
+C|--display-name|Dienst für Grüße
+C.UTF-8|--service-name|bad$(printf '\377')byte
+C.UTF-8|--description|caf$(printf '\351')
+CASES
+
 # A package whose archive lost its last bytes is damaged, not a launcher without an archive.
 head -c -5 packaged > cut
 output=$("$pack" --inspect cut 2>&1)

@@ -32,6 +32,9 @@ const char* const packUsage =
     "  --depends A/B            the services that must run first, separated by '/'\n"
     "A flag with a value also takes the form --flag=VALUE.\n";
 
+const char* const serviceTextFlags[serviceTextCount] = {"--service-name", "--display-name", "--description",
+                                                        "--depends"};
+
 namespace {
 
 struct SettingFlag {
@@ -46,7 +49,6 @@ const SettingFlag settingFlags[] = {
     {"--jvmdll", "jvmdll", false},
 };
 
-const char* const serviceFlags[serviceTextCount] = {"--service-name", "--display-name", "--description", "--depends"};
 
 // A major number, optionally followed by a dot and a minor number: "11", "1.8".
 bool isVersionNumber(const std::string& text)
@@ -160,7 +162,7 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
         }
         bool serviceFlag = false;
         for (size_t text = 0; text < serviceTextCount; ++text) {
-            if (flag != serviceFlags[text])
+            if (flag != serviceTextFlags[text])
                 continue;
             if (!takeValue())
                 return false;

@@ -11,6 +11,9 @@ struct SettingLine {
     std::string value;
 };
 
+// The flags of the service texts, in the order of serviceTextLabels.
+extern const char* const serviceTextFlags[serviceTextCount];
+
 struct PackOptions {
     enum class Mode { pack, inspect, help, version };
     Mode mode = Mode::pack;

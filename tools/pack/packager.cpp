@@ -35,21 +35,6 @@ std::string defaultLauncher()
     return narrowName(launcher);
 }
 
-bool toUnits(const std::string& text, std::u16string& units)
-{
-    units.clear();
-    if (text.empty())
-        return true;
-    int32_t needed = convertAnsiToWide(text.data(), static_cast<int32_t>(text.size()), nullptr, 0);
-    if (needed <= 0)
-        return false;
-    units.resize(static_cast<size_t>(needed));
-    int32_t written = convertAnsiToWide(text.data(), static_cast<int32_t>(text.size()),
-                                        reinterpret_cast<uint16_t*>(&units[0]), needed);
-    units.resize(written > 0 ? static_cast<size_t>(written) : 0);
-    return written > 0;
-}
-
 std::string fromUnits(const std::u16string& units)
 {
     if (units.empty())
@@ -65,6 +50,24 @@ std::string fromUnits(const std::u16string& units)
     return text;
 }
 
+// False when the text does not convert faithfully from the narrow character set to UTF-16.
+bool toUnits(const std::string& text, std::u16string& units)
+{
+    units.clear();
+    if (text.empty())
+        return true;
+    int32_t needed = convertAnsiToWide(text.data(), static_cast<int32_t>(text.size()), nullptr, 0);
+    if (needed <= 0)
+        return false;
+    units.resize(static_cast<size_t>(needed));
+    int32_t written = convertAnsiToWide(text.data(), static_cast<int32_t>(text.size()),
+                                        reinterpret_cast<uint16_t*>(&units[0]), needed);
+    units.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    // The converters put a fallback character where they cannot convert; only a text that
+    // comes back as the same bytes kept every character.
+    return written > 0 && fromUnits(units) == text;
+}
+
 // The service texts the command line gives, checked against the room the launcher reserves.
 bool prepareServiceTexts(const PackOptions& options, std::u16string (&units)[serviceTextCount], std::string& problem)
 {
@@ -73,7 +76,9 @@ bool prepareServiceTexts(const PackOptions& options, std::u16string (&units)[ser
             continue;
         const std::string& text = options.serviceTexts[index];
         if (!toUnits(text, units[index])) {
-            problem = std::string("the ") + serviceTextLabels[index] + " cannot be converted to UTF-16";
+            problem = std::string(serviceTextFlags[index]) + " '" + text +
+                      "' holds characters that the current character set (the locale's, or the ANSI code page)"
+                      " cannot convert to UTF-16 faithfully";
             return false;
         }
         if (index == 0) {
