@@ -18,6 +18,9 @@ PY
 mkdir folder
 printf 'mainclass A\r\n\0option -Xhidden\r\n' > nul.cfg
 printf 'option PK\005\006\r\n' > signature.cfg
+printf 'option %.0s-Xss1m\r\n' $(seq 200) > long.cfg
+printf 'option -Xmx1g\r\n  MinJre 1.8\r\n' > minjre.cfg
+{ printf 'option -Dpad='; printf 'y%.0s' $(seq 1985); printf '\r\n'; } > short.cfg
 # More entries than a plain end record can count, so the jar has ZIP64 end records.
 python3 -c '
 import zipfile
@@ -34,7 +37,6 @@ cases=(
   "1|the JAR 'count.jar' has a central directory that does not add up|out|count.jar"
   "1|the JAR 'offset.jar' has a central directory that does not add up|out|offset.jar"
   "1|the embedded settings text is 2109 bytes; the launcher reads at most 2048|out|--option|$long_option|good.jar"
-  "1|the JAR 'many.jar': archives of more than 65535 entries (65536) are not supported|out|many.jar"
   "1|cannot write 'nowhere/out'|nowhere/out|good.jar"
   "1|cannot write 'folder'|folder|good.jar"
   "1|'good.jar' is also the JAR 'good.jar'|good.jar|good.jar"
@@ -44,8 +46,12 @@ cases=(
   "1|'good.jar' is not a wyr launcher|out|--launcher|good.jar|good.jar"
   "1|already carries an application archive|out|--launcher|packaged|good.jar"
   "1|cannot read the settings file 'none.cfg'|out|--settings|none.cfg|good.jar"
-  "1|the embedded settings text holds a NUL byte|out|--settings|nul.cfg|good.jar"
-  "1|the embedded settings text holds the ZIP end record signature|out|--settings|signature.cfg|good.jar"
+  "1|the settings file 'nul.cfg' holds a NUL byte (at byte 13)|out|--settings|nul.cfg|good.jar"
+  "1|the settings file 'signature.cfg' holds the ZIP end record signature|out|--settings|signature.cfg|good.jar"
+  "1|the settings file 'long.cfg' is 3000 bytes; the launcher reads at most 2048|out|--settings|long.cfg|good.jar"
+  "1|the embedded settings text is 2056 bytes; the launcher reads at most 2048 (2000 of them from the settings file 'short.cfg')|out|--settings|short.cfg|--option|$(printf 'o%.0s' $(seq 47))|good.jar"
+  "1|--minjre would have no effect: the settings file 'minjre.cfg' has a minjre line already|out|--settings|minjre.cfg|--minjre|11|good.jar"
+  "1|the JAR 'many.jar': archives of more than 65535 entries (65536) are not supported|out|many.jar"
   "1|the service name is 256 bytes, more than 255|out|--service-name|$(printf 'n%.0s' $(seq 256))|good.jar"
   "1|the description is 1025 UTF-16 units long, more than its room of 1024|out|--description|$(printf 'd%.0s' $(seq 1025))|good.jar"
   "1|the dependencies is 513 UTF-16 units long|out|--depends|$(printf 'x%.0s' $(seq 513))|good.jar"
@@ -57,6 +63,9 @@ cases=(
   "2|--minjre takes a version such as 11 or 1.8|out|--minjre|1.x|good.jar"
   "2|--minjre takes a version|out|--minjre|8.|good.jar"
   "2|--mainclass given twice|out|--mainclass|A|--mainclass|B|good.jar"
+  "2|--jre-order takes letters of c, s, i and e, such as ec, not 'csx'|out|--jre-order|csx|good.jar"
+  "2|--jre-order takes letters|out|--jre-order||good.jar"
+  "2|--option value holds the ZIP end record signature|out|--option|-Da=PK$(printf '\005\006')|good.jar"
   "2|--inspect takes only the file to inspect|out|--inspect|packaged|good.jar"
 )
 for entry in "${cases[@]}"; do

@@ -6,7 +6,7 @@ cd "$scratch" || exit 1
 make_jar first.jar Hi "hello from first" Hi
 make_jar second.jar Hi "hello from second" Other
 make_jar third.jar Extra "extra"
-printf 'option -Dfrom.file=1\r\njre_order e' > app.cfg
+printf 'option -Dfrom.file=1\r\nproperty from.file=2' > app.cfg
 
 "$pack" -o app --settings app.cfg --mainclass Hi --option -Xmx64m --property "a.b=c d" \
   --classpath 'lib/x.jar;lib/y.jar' --minjre 1.8 --jre-order ec --jvmdll '%JAVA_HOME%/lib/server/libjvm.so' \
@@ -22,7 +22,7 @@ expect_eq "image's ELF header kept" "$(head -c 64 "$WYR_LINUX_DIR/wyr" | od -An 
 
 inspect=$("$pack" --inspect app)
 expected_settings="  option -Dfrom.file=1
-  jre_order e
+  property from.file=2
   mainclass Hi
   option -Xmx64m
   property a.b=c d
@@ -33,7 +33,7 @@ expected_settings="  option -Dfrom.file=1
 expect_contains "settings lines in order" "$expected_settings" "$inspect"
 # The file's text, CR LF after its unterminated last line, then each flag's line with CR LF.
 comment=$(python3 -c 'import zipfile,sys; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).comment)' app | od -An -c | tr -s ' \n' ' ')
-expect_contains "file line break kept" '1 \r \n j r e _ o r d e r e \r \n m a i n' "$comment"
+expect_contains "file line break kept" '1 \r \n p r o p e r t y f r o m . f i l e = 2 \r \n m a i n' "$comment"
 expect_contains "last line ends in CR LF" 'l i b j v m . s o \r \n' "$comment"
 
 # First occurrence wins: Hi from first.jar, its manifest; Extra merged in; bridge added.

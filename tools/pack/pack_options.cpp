@@ -70,6 +70,11 @@ bool checkSettingValue(const SettingFlag& flag, const std::string& value, std::s
         problem = std::string(flag.flag) + " value holds a line break";
         return false;
     }
+    // The launcher would take the settings to start after it.
+    if (value.find("PK\x05\x06") != std::string::npos) {
+        problem = std::string(flag.flag) + " value holds the ZIP end record signature (PK 05 06)";
+        return false;
+    }
     if (strcmp(flag.key, "property") == 0 && (value.empty() || value[0] == '=' || value.find('=') == std::string::npos)) {
         problem = "--property takes NAME=VALUE, not '" + value + "'";
         return false;
@@ -80,6 +85,11 @@ bool checkSettingValue(const SettingFlag& flag, const std::string& value, std::s
     }
     if (strcmp(flag.key, "mainclass") == 0 && value.empty()) {
         problem = "--mainclass needs a class name";
+        return false;
+    }
+    if (strcmp(flag.key, "jre_order") == 0 &&
+        (value.empty() || value.find_first_not_of("csieCSIE") != std::string::npos)) {
+        problem = "--jre-order takes letters of c, s, i and e, such as ec, not '" + value + "'";
         return false;
     }
     return true;
@@ -157,7 +167,7 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
                     return false;
                 }
             }
-            options.settings.push_back({setting->key, value});
+            options.settings.push_back({setting->key, value, flag});
             continue;
         }
         bool serviceFlag = false;

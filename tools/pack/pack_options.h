@@ -9,6 +9,8 @@
 struct SettingLine {
     std::string key;
     std::string value;
+    // The flag that gave it, for messages.
+    std::string flag;
 };
 
 // The flags of the service texts, in the order of serviceTextLabels.

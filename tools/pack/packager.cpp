@@ -170,21 +170,84 @@ bool holdsBridge(const std::set<std::string>& names)
     return true;
 }
 
-bool checkSettingsText(const std::string& text, std::string& problem)
+const char* const endSignature = "PK\x05\x06";
+
+// The launcher stops at a NUL, and takes the last end-record signature as the comment's start.
+bool checkSettingsFile(const std::vector<uint8_t>& bytes, const std::string& file, std::string& problem)
+{
+    std::string text(bytes.begin(), bytes.end());
+    std::string named = "the settings file " + inQuotes(file);
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        problem = named + " holds a NUL byte (at byte " + std::to_string(nul) + "), where the launcher stops reading";
+        return false;
+    }
+    if (text.find(endSignature) != std::string::npos) {
+        problem = named + " holds the ZIP end record signature (PK 05 06), which the launcher would take for the"
+                          " start of its settings";
+        return false;
+    }
+    if (text.size() > largestSettingsText) {
+        problem = named + " is " + std::to_string(text.size()) + " bytes; the launcher reads at most " +
+                  std::to_string(largestSettingsText) + " bytes of embedded settings";
+        return false;
+    }
+    return true;
+}
+
+bool checkSettingsText(const std::string& text, size_t fileSize, const std::string& file, std::string& problem)
 {
     if (text.size() > largestSettingsText) {
         problem = "the embedded settings text is " + std::to_string(text.size()) +
                   " bytes; the launcher reads at most " + std::to_string(largestSettingsText);
+        if (!file.empty())
+            problem += " (" + std::to_string(fileSize) + " of them from the settings file " + inQuotes(file) + ")";
         return false;
     }
-    // The launcher stops at a NUL, and takes the last end-record signature as the comment's start.
     if (text.find('\0') != std::string::npos) {
         problem = "the embedded settings text holds a NUL byte";
         return false;
     }
-    if (text.find("PK\x05\x06") != std::string::npos) {
+    if (text.find(endSignature) != std::string::npos) {
         problem = "the embedded settings text holds the ZIP end record signature";
         return false;
+    }
+    return true;
+}
+
+// True when a line of 'text' belongs to 'key' as the launcher reads lines: after its leading
+// spaces it begins with the key, in any letter case.
+bool holdsKeyLine(const std::string& text, const std::string& key)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t first = text.find_first_not_of(' ', start);
+        if (first < end && end - first >= key.size() && startsWithIgnoringCase(text.c_str() + first, key.c_str(),
+                                                                                static_cast<int32_t>(key.size())))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The launcher reads only the first line of these keys, and the settings file's lines come
+// first: a flag for one of them after a line of the file would never take effect.
+bool checkShadowedFlags(const std::vector<uint8_t>& fileBytes, const std::string& file,
+                        const std::vector<SettingLine>& settings, std::string& problem)
+{
+    std::string text(fileBytes.begin(), fileBytes.end());
+    for (const SettingLine& line : settings) {
+        bool firstOnly = false;
+        for (const char* key : {"mainclass", "minjre", "jre_order", "jvmdll"})
+            firstOnly = firstOnly || line.key == key;
+        if (firstOnly && holdsKeyLine(text, line.key)) {
+            problem = line.flag + " would have no effect: the settings file " + inQuotes(file) + " has a " + line.key +
+                      " line already, and the launcher reads only the first";
+            return false;
+        }
     }
     return true;
 }
@@ -226,11 +289,17 @@ int runPack(const PackOptions& options)
         return failure("the launcher " + inQuotes(launcher) + " already carries an application archive");
 
     std::vector<uint8_t> settingsBytes;
-    if (!options.settingsFile.empty() && !readFileBytes(options.settingsFile, settingsBytes, problem))
-        return failure("cannot read the settings file " + inQuotes(options.settingsFile) + ": " + problem);
+    if (!options.settingsFile.empty()) {
+        if (!readFileBytes(options.settingsFile, settingsBytes, problem))
+            return failure("cannot read the settings file " + inQuotes(options.settingsFile) + ": " + problem);
+        if (!checkSettingsFile(settingsBytes, options.settingsFile, problem) ||
+            !checkShadowedFlags(settingsBytes, options.settingsFile, options.settings, problem))
+            return failure(problem);
+    }
     std::string settings = buildSettingsText(settingsBytes, options.settings);
-    if (!checkSettingsText(settings, problem))
+    if (!checkSettingsText(settings, settingsBytes.size(), options.settingsFile, problem))
         return failure(problem);
+
 
     std::u16string serviceUnits[serviceTextCount];
     if (!prepareServiceTexts(options, serviceUnits, problem))
