@@ -75,24 +75,37 @@ expect_contains "name kept" "service name: wyr
 expect_eq "bridge once" 1 "$(jar_names again | grep -c ServiceStatusManager)"
 expect_eq "repacked entries" "$(jar_names app)" "$(jar_names again)"
 
-# A later jar's signature files would not match the kept manifest: they stay out; the first
-# jar's own stay in.
+# The manifest is the first one met, and only the jar it comes from keeps its signature files,
+# which would not match another manifest.
 python3 - <<'PY'
 import zipfile
 with zipfile.ZipFile("signed.jar", "w") as z:
     z.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: Signed\r\n")
     for name in ("META-INF/APP.SF", "META-INF/APP.RSA", "META-INF/SIG-APP", "META-INF/notes.txt"):
         z.writestr(name, "x")
+with zipfile.ZipFile("bare.jar", "w") as z:
+    z.writestr("bare.txt", "no manifest here")
+    z.writestr("META-INF/BARE.SF", "x")
 PY
-"$pack" -o later first.jar signed.jar
-names=$(jar_names later)
-for name in APP.SF APP.RSA SIG-APP; do expect_not_contains "later $name dropped" "META-INF/$name" "$names"; done
-expect_contains "later plain file kept" "META-INF/notes.txt" "$names"
-"$pack" -o earlier signed.jar first.jar
-names=$(jar_names earlier)
-for name in APP.SF APP.RSA SIG-APP; do expect_contains "first $name kept" "META-INF/$name" "$names"; done
-expect_eq "signed jar's manifest first" "Main-Class: Signed" \
-  "$(unzip -p earlier META-INF/MANIFEST.MF 2>/dev/null | tr -d '\r' | grep Main-Class)"
+# jars | Main-Class of the kept manifest | signed.jar's signature files kept
+while IFS='|' read -r jars main signatures; do
+  # shellcheck disable=SC2086
+  "$pack" -o merged $jars
+  names=$(jar_names merged)
+  expect_eq "$jars: manifest" "Main-Class: $main" \
+    "$(unzip -p merged META-INF/MANIFEST.MF 2>/dev/null | tr -d '\r' | grep Main-Class)"
+  expect_eq "$jars: one manifest" 1 "$(grep -c '^META-INF/MANIFEST.MF$' <<<"$names")"
+  for name in APP.SF APP.RSA SIG-APP; do
+    expect_eq "$jars: $name kept" "$signatures" "$(grep -qx "META-INF/$name" <<<"$names" && echo yes || echo no)"
+  done
+  expect_contains "$jars: plain META-INF file kept" "META-INF/notes.txt" "$names"
+  expect_not_contains "$jars: manifest-less jar's signature dropped" "META-INF/BARE.SF" "$names"
+done <<'CASES'
+first.jar signed.jar|Hi|no
+signed.jar first.jar|Signed|yes
+bare.jar signed.jar first.jar|Signed|yes
+bare.jar first.jar signed.jar|Hi|no
+CASES
 
 # Chinese texts travel through UTF-16 and back.
 LC_ALL=C.UTF-8 "$pack" -o chinese --service-name 服务 --description "中文说明" first.jar

@@ -252,6 +252,41 @@ bool checkShadowedFlags(const std::vector<uint8_t>& fileBytes, const std::string
     return true;
 }
 
+// Merges the jars' entries: the first occurrence of a name wins. The manifest is that of the
+// first jar that has one, and only that jar keeps its signature files.
+bool mergeJars(const std::vector<std::string>& jars, ZipWriter& writer, std::set<std::string>& names,
+               std::vector<std::vector<uint8_t>>& contents, std::string& problem)
+{
+    std::vector<ZipListing> listings(jars.size());
+    contents.assign(jars.size(), std::vector<uint8_t>());
+    size_t manifestJar = jars.size();
+    for (size_t index = 0; index < jars.size(); ++index) {
+        const std::string& jar = jars[index];
+        std::string detail;
+        if (!readFileBytes(jar, contents[index], detail)) {
+            problem = "cannot read the JAR " + inQuotes(jar) + ": " + detail;
+            return false;
+        }
+        ZipProblem read = readZipListing(contents[index].data(), contents[index].size(), listings[index], detail);
+        if (describeZipProblem(read, "the JAR " + inQuotes(jar), detail, problem))
+            return false;
+        for (const ZipEntry& entry : listings[index].entries) {
+            if (manifestJar == jars.size() && isManifest(entry.name))
+                manifestJar = index;
+        }
+    }
+    for (size_t index = 0; index < jars.size(); ++index) {
+        for (const ZipEntry& entry : listings[index].entries) {
+            if (index != manifestJar && (isManifest(entry.name) || isSignatureFile(entry.name)))
+                continue;
+            if (!names.insert(entry.name).second)
+                continue;
+            writer.addCopied(contents[index].data(), entry);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string buildSettingsText(const std::vector<uint8_t>& fileBytes, const std::vector<SettingLine>& settings)
@@ -307,23 +342,9 @@ int runPack(const PackOptions& options)
 
     ZipWriter writer;
     std::set<std::string> names;
-    for (size_t index = 0; index < options.jars.size(); ++index) {
-        const std::string& jar = options.jars[index];
-        std::vector<uint8_t> bytes;
-        if (!readFileBytes(jar, bytes, problem))
-            return failure("cannot read the JAR " + inQuotes(jar) + ": " + problem);
-        ZipListing listing;
-        ZipProblem read = readZipListing(bytes.data(), bytes.size(), listing, detail);
-        if (describeZipProblem(read, "the JAR " + inQuotes(jar), detail, problem))
-            return failure(problem);
-        for (const ZipEntry& entry : listing.entries) {
-            if (index > 0 && (isManifest(entry.name) || isSignatureFile(entry.name)))
-                continue;
-            if (!names.insert(entry.name).second)
-                continue;
-            writer.addCopied(bytes.data(), entry);
-        }
-    }
+    std::vector<std::vector<uint8_t>> contents;
+    if (!mergeJars(options.jars, writer, names, contents, problem))
+        return failure(problem);
     if (!options.noBridge) {
         for (size_t index = 0; index < theBridgeClassCount; ++index) {
             const EmbeddedClass& added = theBridgeClasses[index];
@@ -337,6 +358,7 @@ int runPack(const PackOptions& options)
     std::vector<uint8_t> archive;
     if (!writer.finish(settings, archive, problem))
         return failure(problem);
+    contents.clear();
     std::vector<uint8_t>& packaged = stub;
     packaged.insert(packaged.end(), archive.begin(), archive.end());
     archive.clear();
