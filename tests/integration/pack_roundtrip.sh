@@ -180,6 +180,33 @@ first.jar wide-central.jar|Extra.class|cafebabe
 CASES
 expect_eq "java reads the moved ZIP64 entries" "extra z" "$("$WYR_JDK_HOME/bin/java" -cp wide Extra z)"
 
+# The launcher takes the last end-record signature near the end of the file for the record.
+# 0x4B50 entries and a central directory of 0x....0605 bytes spell one inside the record's own
+# fields; the packager adds an empty folder entry so that the record stands alone.
+python3 - <<'PY'
+import zipfile
+names = ["e%05d" % index for index in range(0x4B50)]
+padding = (0x0605 - sum(46 + len(name) for name in names)) % 0x10000
+with zipfile.ZipFile("spelling.jar", "w") as z:
+    for index, name in enumerate(names):
+        info = zipfile.ZipInfo(name)
+        info.comment = b"c" * padding if index == 0 else b""
+        z.writestr(info, b"")
+data = open("spelling.jar", "rb").read()
+assert data[-22 + 10:-22 + 14] == b"PK\x05\x06", "the fixture does not spell the signature"
+PY
+"$pack" -o spelling --no-bridge --mainclass Spelling spelling.jar
+expect_eq "settings found as the launcher looks for them" "mainclass Spelling" "$(python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+at = data.rfind(b"PK\x05\x06", max(0, len(data) - 2070), len(data) - 18)
+sys.stdout.write(data[at + 22:].decode().strip())' spelling)"
+expect_eq "padding entry added" "$((0x4B50 + 1)) META-INF/wyr-padding-1/" "$(python3 -c '
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+print(len(z.infolist()), z.infolist()[-1].filename)' spelling)"
+
 # Texts at their full room fit; the launcher still finds all of them.
 long_name=$(printf 'n%.0s' $(seq 255))
 long_description=$(printf 'd%.0s' $(seq 1024))

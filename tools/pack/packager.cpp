@@ -287,6 +287,27 @@ bool mergeJars(const std::vector<std::string>& jars, ZipWriter& writer, std::set
     return true;
 }
 
+// Writes the archive; when the end record's own counts, size or offset happen to spell its
+// signature, empty folder entries are added until they no longer do.
+bool finishArchive(ZipWriter& writer, std::set<std::string>& names, const std::string& settings,
+                   std::vector<uint8_t>& archive, std::string& problem)
+{
+    for (int padding = 0; padding < 8; ++padding) {
+        if (!writer.finish(settings, archive, problem))
+            return false;
+        if (endRecordStandsAlone(archive, settings.size()))
+            return true;
+        std::string name;
+        for (int suffix = padding + 1; name.empty() || names.count(name) != 0; ++suffix)
+            name = "META-INF/wyr-padding-" + std::to_string(suffix) + "/";
+        names.insert(name);
+        writer.addStored(name, nullptr, 0);
+    }
+    problem = "the archive's end record still holds its own signature in its counts or sizes after padding; add or"
+              " remove an entry";
+    return false;
+}
+
 } // namespace
 
 std::string buildSettingsText(const std::vector<uint8_t>& fileBytes, const std::vector<SettingLine>& settings)
@@ -335,7 +356,6 @@ int runPack(const PackOptions& options)
     if (!checkSettingsText(settings, settingsBytes.size(), options.settingsFile, problem))
         return failure(problem);
 
-
     std::u16string serviceUnits[serviceTextCount];
     if (!prepareServiceTexts(options, serviceUnits, problem))
         return failure(problem);
@@ -356,7 +376,7 @@ int runPack(const PackOptions& options)
     if (!rewriteServiceTexts(stub, image, options, serviceUnits, problem))
         return failure(problem);
     std::vector<uint8_t> archive;
-    if (!writer.finish(settings, archive, problem))
+    if (!finishArchive(writer, names, settings, archive, problem))
         return failure(problem);
     contents.clear();
     std::vector<uint8_t>& packaged = stub;

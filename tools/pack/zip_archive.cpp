@@ -314,6 +314,18 @@ uint32_t zipCrc32(const uint8_t* bytes, size_t size)
     return crc ^ 0xFFFFFFFFu;
 }
 
+bool endRecordStandsAlone(const std::vector<uint8_t>& archive, size_t commentSize)
+{
+    if (archive.size() < endRecordSize + commentSize)
+        return false;
+    size_t record = archive.size() - endRecordSize - commentSize;
+    for (size_t at = record + 1; at + 4 <= archive.size(); ++at) {
+        if (hasSignature(archive.data() + at, 5, 6))
+            return false;
+    }
+    return hasSignature(archive.data() + record, 5, 6);
+}
+
 void ZipWriter::addCopied(const uint8_t* source, const ZipEntry& entry)
 {
     size_t offset = localRecords.size();
@@ -368,7 +380,8 @@ void ZipWriter::addStored(const std::string& name, const uint8_t* data, size_t s
     append16(centralRecords, 0);
     append16(centralRecords, 0);
     append16(centralRecords, 0);
-    append32(centralRecords, 0);
+    // The MS-DOS folder attribute for a folder entry.
+    append32(centralRecords, !name.empty() && name.back() == '/' ? 0x10 : 0);
     append32(centralRecords, static_cast<uint32_t>(offset));
     centralRecords.insert(centralRecords.end(), name.begin(), name.end());
     ++entryCount;
@@ -389,6 +402,7 @@ bool ZipWriter::finish(const std::string& comment, std::vector<uint8_t>& out, st
         reason = "the archive comment is " + number(comment.size()) + " bytes, more than 65535";
         return false;
     }
+    out.clear();
     out.insert(out.end(), localRecords.begin(), localRecords.end());
     out.insert(out.end(), centralRecords.begin(), centralRecords.end());
     append32(out, 0x06054B50);

@@ -38,16 +38,22 @@ ZipProblem readZipListing(const uint8_t* bytes, size_t size, ZipListing& listing
 
 uint32_t zipCrc32(const uint8_t* bytes, size_t size);
 
+// True when the end record that starts 'commentSize' + 22 bytes before the end of 'archive' is
+// the only place in its own bytes and the comment where the record's signature occurs. A reader
+// that takes the last signature near the end of the file would otherwise start elsewhere.
+bool endRecordStandsAlone(const std::vector<uint8_t>& archive, size_t commentSize);
+
 // Builds an archive whose offsets count from its own first byte.
 class ZipWriter {
 public:
     // Copies an entry's records as they are; only the central record's local offset changes.
     void addCopied(const uint8_t* source, const ZipEntry& entry);
-    // Adds an uncompressed entry.
+    // Adds an uncompressed entry; a name ending in '/' makes an empty folder entry.
     void addStored(const std::string& name, const uint8_t* data, size_t size);
     size_t count() const { return entryCount; }
-    // Appends local records, central directory and end record with 'comment' to 'out'. False,
-    // with the reason, when the archive passes what a ZIP without ZIP64 records can describe.
+    // Replaces 'out' by the local records, central directory and end record with 'comment'.
+    // False, with the reason, when the archive passes what a ZIP without ZIP64 records can
+    // describe.
     bool finish(const std::string& comment, std::vector<uint8_t>& out, std::string& reason) const;
 
 private:
