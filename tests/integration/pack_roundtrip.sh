@@ -61,8 +61,16 @@ for language in 1033 2052; do
   description: Packaged by the test
   dependencies: one/two" "$inspect"
 done
-# The Linux launcher reads its table from its own file: the new name reaches /install.
-expect_contains "linux /install names the service" "Service 'pack-roundtrip'" "$(./app /install 2>&1)"
+# The Linux launcher reads its table from its own file: the new name reaches /install. The
+# unit goes to a folder of the test's own and is taken away again.
+export WYR_SYSTEMD_DIR="$scratch/units"
+mkdir "$WYR_SYSTEMD_DIR"
+output=$(./app /install 2>&1)
+expect_eq "/install status" 0 $?
+expect_eq "/install with the new name" "Service 'pack-roundtrip' installed successfully." "$output"
+[ -f "$WYR_SYSTEMD_DIR/pack-roundtrip.service" ] || fail "no unit file under the new name"
+expect_eq "/uninstall with the new name" "Service 'pack-roundtrip' uninstalled successfully." "$(./app /uninstall 2>&1)"
+expect_eq "nothing left in the unit folder" "" "$(ls -A "$WYR_SYSTEMD_DIR")"
 
 # Texts not given keep the launcher's; --no-bridge leaves the bridge out; an archive that
 # already holds the bridge is not given a second copy.
@@ -213,7 +221,12 @@ long_description=$(printf 'd%.0s' $(seq 1024))
 "$pack" -o full --service-name "$long_name" --display-name "$(printf 'p%.0s' $(seq 256))" \
   --description "$long_description" --depends "$(printf 'x%.0s' $(seq 512))" first.jar
 expect_contains "full name" "service name: $long_name" "$("$pack" --inspect full)"
-expect_contains "full name via /install" "Service '$long_name'" "$(./full /install 2>&1)"
+# The launcher reads the whole 255-byte name, but no unit file can carry it: with ".service"
+# it passes the file system's 255-byte limit on a name, so the install reports a failure.
+output=$(./full /install 2>&1)
+expect_eq "full name /install status" 1 $?
+expect_eq "full name via /install" "Service '$long_name' install failed." "$output"
+expect_eq "no unit for the full name" "" "$(ls -A "$WYR_SYSTEMD_DIR")"
 
 # A settings text of exactly 2048 bytes is still embedded (2048 = "option " + 2039 + CR LF).
 "$pack" -o limit --option "$(printf 'o%.0s' $(seq 2039))" first.jar
