@@ -1,5 +1,4 @@
-// Fuzzes the packager's readers of untrusted files: the ZIP listing (with a rewrite and re-read
-// of what it accepts) and the launcher image's service block lookup.
+// Fuzzes the packager's readers of untrusted files: the ZIP listing, its rewrite, the launcher image.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>

@@ -18,6 +18,14 @@ PY
 mkdir folder
 printf 'mainclass A\r\n\0option -Xhidden\r\n' > nul.cfg
 printf 'option PK\005\006\r\n' > signature.cfg
+printf 'option %.0s-Xss1m\r\n' $(seq 200) > long.cfg
+printf 'option -Xmx1g\r\n  MinJre 1.8\r\n' > minjre.cfg
+{ printf 'option -Dpad='; printf 'y%.0s' $(seq 1985); printf '\r\n'; } > short.cfg
+# More entries than a plain end record can count, so the jar has ZIP64 end records.
+python3 -c '
+import zipfile
+with zipfile.ZipFile("many.jar", "w") as z:
+    for index in range(65536): z.writestr("e%d" % index, "")'
 long_option=$(printf 'o%.0s' $(seq 2100))
 "$pack" -o packaged good.jar
 
@@ -38,8 +46,12 @@ cases=(
   "1|'good.jar' is not a wyr launcher|out|--launcher|good.jar|good.jar"
   "1|already carries an application archive|out|--launcher|packaged|good.jar"
   "1|cannot read the settings file 'none.cfg'|out|--settings|none.cfg|good.jar"
-  "1|the embedded settings text holds a NUL byte|out|--settings|nul.cfg|good.jar"
-  "1|the embedded settings text holds the ZIP end record signature|out|--settings|signature.cfg|good.jar"
+  "1|the settings file 'nul.cfg' holds a NUL byte (at byte 13)|out|--settings|nul.cfg|good.jar"
+  "1|the settings file 'signature.cfg' holds the ZIP end record signature|out|--settings|signature.cfg|good.jar"
+  "1|the settings file 'long.cfg' is 3000 bytes; the launcher reads at most 2048|out|--settings|long.cfg|good.jar"
+  "1|the embedded settings text is 2056 bytes; the launcher reads at most 2048 (2000 of them from the settings file 'short.cfg')|out|--settings|short.cfg|--option|$(printf 'o%.0s' $(seq 47))|good.jar"
+  "1|--minjre would have no effect: the settings file 'minjre.cfg' has a minjre line already|out|--settings|minjre.cfg|--minjre|11|good.jar"
+  "1|the JAR 'many.jar': archives of more than 65535 entries (65536) are not supported|out|many.jar"
   "1|the service name is 256 bytes, more than 255|out|--service-name|$(printf 'n%.0s' $(seq 256))|good.jar"
   "1|the description is 1025 UTF-16 units long, more than its room of 1024|out|--description|$(printf 'd%.0s' $(seq 1025))|good.jar"
   "1|the dependencies is 513 UTF-16 units long|out|--depends|$(printf 'x%.0s' $(seq 513))|good.jar"
@@ -51,6 +63,9 @@ cases=(
   "2|--minjre takes a version such as 11 or 1.8|out|--minjre|1.x|good.jar"
   "2|--minjre takes a version|out|--minjre|8.|good.jar"
   "2|--mainclass given twice|out|--mainclass|A|--mainclass|B|good.jar"
+  "2|--jre-order takes letters of c, s, i and e, such as ec, not 'csx'|out|--jre-order|csx|good.jar"
+  "2|--jre-order takes letters|out|--jre-order||good.jar"
+  "2|--option value holds the ZIP end record signature|out|--option|-Da=PK$(printf '\005\006')|good.jar"
   "2|--inspect takes only the file to inspect|out|--inspect|packaged|good.jar"
 )
 for entry in "${cases[@]}"; do
@@ -84,6 +99,30 @@ expect_contains "line break message" "--option value holds a line break" "$(cat 
 cp good.jar keep && sum=$(md5sum < keep)
 "$pack" -o keep text.jar 2>/dev/null
 expect_eq "failed run keeps an existing OUT" "$sum" "$(md5sum < keep)"
+
+# Service texts the current character set cannot carry are refused rather than turned into
+# '?': any byte past ASCII in the C locale, a byte that is not UTF-8 in a UTF-8 locale.
+# locale | flag | text
+while IFS='|' read -r locale flag text; do
+  LC_ALL=$locale "$pack" -o out "$flag" "$text" good.jar 2> "$scratch/stderr"
+  expect_eq "$locale $flag: status" 1 $?
+  expect_contains "$locale $flag: message" "$flag '$text' holds characters that the current character set" \
+    "$(cat "$scratch/stderr")"
+  [ -e out ] && fail "$locale $flag: something was left at out"
+done <<CASES
+C|--display-name|Dienst für Grüße
+C.UTF-8|--service-name|bad$(printf '\377')byte
+C.UTF-8|--description|caf$(printf '\351')
+CASES
+
+# A package whose archive lost its last bytes is damaged, not a launcher without an archive.
+head -c -5 packaged > cut
+output=$("$pack" --inspect cut 2>&1)
+expect_eq "inspect of a cut package: status" 1 $?
+expect_contains "inspect of a cut package" "the archive of 'cut' is damaged" "$output"
+output=$("$pack" --inspect "$WYR_LINUX_DIR/wyr" 2>&1)
+expect_eq "inspect of the bare launcher: status" 0 $?
+expect_contains "inspect of the bare launcher" "archive: none" "$output"
 
 expect_eq "inspect of a missing file" 1 "$("$pack" --inspect missing 2>/dev/null; echo $?)"
 expect_contains "inspect of a non-launcher" "not a wyr launcher" "$("$pack" --inspect good.jar 2>&1)"

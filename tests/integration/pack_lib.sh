@@ -26,5 +26,5 @@ JAVA
 # The packaged file's entry names, one per line, as the JDK's own jar tool lists them.
 jar_names() { "$WYR_JDK_HOME/bin/jar" --list --file "$1"; }
 
-# service_texts FILE LANGUAGE: the first four entries of the service block of a PE file.
+# pe_service_texts FILE LANGUAGE: the first four entries of the service block of a PE file.
 pe_service_texts() { python3 "$pe_resources" "$1" 6 17 "$2" | head -4; }

@@ -5,13 +5,33 @@ cd "$scratch" || exit 1
 export LC_ALL=C.UTF-8
 
 make_jar app.jar Hi "hi"
+# pe_checksum FILE: the PE checksum computed here, as 8 hex digits: 16-bit words summed with
+# their carries folded back, the CheckSum field counted as 0, plus the file's length.
+pe_checksum() {
+  python3 - "$1" <<'PY'
+import struct, sys
+raw = open(sys.argv[1], "rb").read()
+data = bytearray(raw) + bytes(len(raw) % 2)
+field = struct.unpack_from("<I", data, 0x3C)[0] + 24 + 64
+data[field:field + 4] = bytes(4)
+total = 0
+for (word,) in struct.iter_unpack("<H", data):
+    total += word
+    total = (total & 0xFFFF) + (total >> 16)
+print("%08x" % (total + len(raw)))
+PY
+}
 check_stub() { # arch objdump stub
   local arch=$1 objdump=$2 stub=$3
   "$pack" -o "$arch.exe" --launcher "$stub" --mainclass Hi --service-name "svc-$arch" \
     --display-name "显示名称 $arch" --description "Description of $arch" --depends "Tcpip/Dnscache" app.jar
   expect_eq "$arch pack status" 0 $?
   "$objdump" -p "$arch.exe" > dump || fail "$arch: objdump cannot parse the package"
-  expect_eq "$arch headers unchanged" "$("$objdump" -p "$stub" | grep -v 'file format')" "$(grep -v 'file format' dump)"
+  # Only the checksum changes, to the sum over the whole packaged file.
+  expect_eq "$arch headers unchanged" "$("$objdump" -p "$stub" | grep -v 'file format\|^CheckSum')" \
+    "$(grep -v 'file format\|^CheckSum' dump)"
+  expect_eq "$arch checksum" "$(pe_checksum "$arch.exe")" "$(sed -n 's/^CheckSum\t*//p' dump)"
+  expect_eq "$arch stub's own checksum" "$(pe_checksum "$stub")" "$("$objdump" -p "$stub" | sed -n 's/^CheckSum\t*//p')"
   for language in 1033 2052; do
     expect_eq "$arch texts $language" "svc-$arch
 显示名称 $arch
@@ -25,6 +45,7 @@ Tcpip/Dnscache" "$(pe_service_texts "$arch.exe" "$language")"
   expect_eq "$arch archive after the image" "PK" "$(tail -c +$(( $(stat -c %s "$stub") + 1 )) "$arch.exe" | head -c 2)"
   expect_eq "$arch java reads it" "hi x" "$("$WYR_JDK_HOME/bin/java" -cp "$arch.exe" Hi x)"
   expect_contains "$arch inspect" "service name: svc-$arch" "$("$pack" --inspect "$arch.exe")"
+  expect_contains "$arch bare stub inspect" "archive: none" "$("$pack" --inspect "$stub")"
 }
 check_stub x86_64 x86_64-w64-mingw32-objdump "$WYR_WIN64_DIR/wyr.exe"
 check_stub i686 i686-w64-mingw32-objdump "$WYR_WIN32_DIR/wyr.exe"

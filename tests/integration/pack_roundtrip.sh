@@ -6,7 +6,7 @@ cd "$scratch" || exit 1
 make_jar first.jar Hi "hello from first" Hi
 make_jar second.jar Hi "hello from second" Other
 make_jar third.jar Extra "extra"
-printf 'option -Dfrom.file=1\r\njre_order e' > app.cfg
+printf 'option -Dfrom.file=1\r\nproperty from.file=2' > app.cfg
 
 "$pack" -o app --settings app.cfg --mainclass Hi --option -Xmx64m --property "a.b=c d" \
   --classpath 'lib/x.jar;lib/y.jar' --minjre 1.8 --jre-order ec --jvmdll '%JAVA_HOME%/lib/server/libjvm.so' \
@@ -22,7 +22,7 @@ expect_eq "image's ELF header kept" "$(head -c 64 "$WYR_LINUX_DIR/wyr" | od -An 
 
 inspect=$("$pack" --inspect app)
 expected_settings="  option -Dfrom.file=1
-  jre_order e
+  property from.file=2
   mainclass Hi
   option -Xmx64m
   property a.b=c d
@@ -33,7 +33,7 @@ expected_settings="  option -Dfrom.file=1
 expect_contains "settings lines in order" "$expected_settings" "$inspect"
 # The file's text, CR LF after its unterminated last line, then each flag's line with CR LF.
 comment=$(python3 -c 'import zipfile,sys; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).comment)' app | od -An -c | tr -s ' \n' ' ')
-expect_contains "file line break kept" '1 \r \n j r e _ o r d e r e \r \n m a i n' "$comment"
+expect_contains "file line break kept" '1 \r \n p r o p e r t y f r o m . f i l e = 2 \r \n m a i n' "$comment"
 expect_contains "last line ends in CR LF" 'l i b j v m . s o \r \n' "$comment"
 
 # First occurrence wins: Hi from first.jar, its manifest; Extra merged in; bridge added.
@@ -61,8 +61,16 @@ for language in 1033 2052; do
   description: Packaged by the test
   dependencies: one/two" "$inspect"
 done
-# The Linux launcher reads its table from its own file: the new name reaches /install.
-expect_contains "linux /install names the service" "Service 'pack-roundtrip'" "$(./app /install 2>&1)"
+# The Linux launcher reads its table from its own file: the new name reaches /install. The
+# unit goes to a folder of the test's own and is taken away again.
+export WYR_SYSTEMD_DIR="$scratch/units"
+mkdir "$WYR_SYSTEMD_DIR"
+output=$(./app /install 2>&1)
+expect_eq "/install status" 0 $?
+expect_eq "/install with the new name" "Service 'pack-roundtrip' installed successfully." "$output"
+[ -f "$WYR_SYSTEMD_DIR/pack-roundtrip.service" ] || fail "no unit file under the new name"
+expect_eq "/uninstall with the new name" "Service 'pack-roundtrip' uninstalled successfully." "$(./app /uninstall 2>&1)"
+expect_eq "nothing left in the unit folder" "" "$(ls -A "$WYR_SYSTEMD_DIR")"
 
 # Texts not given keep the launcher's; --no-bridge leaves the bridge out; an archive that
 # already holds the bridge is not given a second copy.
@@ -75,24 +83,37 @@ expect_contains "name kept" "service name: wyr
 expect_eq "bridge once" 1 "$(jar_names again | grep -c ServiceStatusManager)"
 expect_eq "repacked entries" "$(jar_names app)" "$(jar_names again)"
 
-# A later jar's signature files would not match the kept manifest: they stay out; the first
-# jar's own stay in.
+# The manifest is the first one met, and only the jar it comes from keeps its signature files,
+# which would not match another manifest.
 python3 - <<'PY'
 import zipfile
 with zipfile.ZipFile("signed.jar", "w") as z:
     z.writestr("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: Signed\r\n")
     for name in ("META-INF/APP.SF", "META-INF/APP.RSA", "META-INF/SIG-APP", "META-INF/notes.txt"):
         z.writestr(name, "x")
+with zipfile.ZipFile("bare.jar", "w") as z:
+    z.writestr("bare.txt", "no manifest here")
+    z.writestr("META-INF/BARE.SF", "x")
 PY
-"$pack" -o later first.jar signed.jar
-names=$(jar_names later)
-for name in APP.SF APP.RSA SIG-APP; do expect_not_contains "later $name dropped" "META-INF/$name" "$names"; done
-expect_contains "later plain file kept" "META-INF/notes.txt" "$names"
-"$pack" -o earlier signed.jar first.jar
-names=$(jar_names earlier)
-for name in APP.SF APP.RSA SIG-APP; do expect_contains "first $name kept" "META-INF/$name" "$names"; done
-expect_eq "signed jar's manifest first" "Main-Class: Signed" \
-  "$(unzip -p earlier META-INF/MANIFEST.MF 2>/dev/null | tr -d '\r' | grep Main-Class)"
+# jars | Main-Class of the kept manifest | signed.jar's signature files kept
+while IFS='|' read -r jars main signatures; do
+  # shellcheck disable=SC2086
+  "$pack" -o merged $jars
+  names=$(jar_names merged)
+  expect_eq "$jars: manifest" "Main-Class: $main" \
+    "$(unzip -p merged META-INF/MANIFEST.MF 2>/dev/null | tr -d '\r' | grep Main-Class)"
+  expect_eq "$jars: one manifest" 1 "$(grep -c '^META-INF/MANIFEST.MF$' <<<"$names")"
+  for name in APP.SF APP.RSA SIG-APP; do
+    expect_eq "$jars: $name kept" "$signatures" "$(grep -qx "META-INF/$name" <<<"$names" && echo yes || echo no)"
+  done
+  expect_contains "$jars: plain META-INF file kept" "META-INF/notes.txt" "$names"
+  expect_not_contains "$jars: manifest-less jar's signature dropped" "META-INF/BARE.SF" "$names"
+done <<'CASES'
+first.jar signed.jar|Hi|no
+signed.jar first.jar|Signed|yes
+bare.jar signed.jar first.jar|Signed|yes
+bare.jar first.jar signed.jar|Hi|no
+CASES
 
 # Chinese texts travel through UTF-16 and back.
 LC_ALL=C.UTF-8 "$pack" -o chinese --service-name 服务 --description "中文说明" first.jar
@@ -100,13 +121,112 @@ inspect=$(LC_ALL=C.UTF-8 "$pack" --inspect chinese)
 expect_contains "chinese name" "service name: 服务" "$inspect"
 expect_contains "chinese description" "description: 中文说明" "$inspect"
 
+# ZIP64 records whose values fit 32 bits are read and their entries copied as they are: zip's
+# streamed output (ZIP64 end record, local extra field; with a pipe also a ZIP64 data
+# descriptor), Python's forced ZIP64 local headers, and a central directory whose sizes and
+# offsets all stand in ZIP64 extra fields, packaged after another jar so that its offset moves.
+echo streamed | zip -q - - > streamed.zip
+echo piped | zip -q - - | cat > piped.zip
+python3 - <<'PY'
+import io, struct, zipfile
+class Pipe(io.RawIOBase):
+    def __init__(self): self.data = bytearray()
+    def writable(self): return True
+    def write(self, b): self.data += b; return len(b)
+pipe = Pipe()
+with zipfile.ZipFile(pipe, "w", zipfile.ZIP_DEFLATED) as z:
+    with z.open("python-stream.txt", "w", force_zip64=True) as f: f.write(b"python stream")
+open("python-stream.zip", "wb").write(pipe.data)
+with zipfile.ZipFile("python-seek.zip", "w") as z:
+    with z.open("python-seek.txt", "w", force_zip64=True) as f: f.write(b"python seek")
+
+data = open("third.jar", "rb").read()
+end = data.rfind(b"PK\x05\x06")
+count, size, offset = struct.unpack_from("<HII", data, end + 10)
+central, at = bytearray(), offset
+for _ in range(count):
+    fields = list(struct.unpack_from("<4s6H3I5H2I", data, at))
+    name_size, extra_size, comment_size = fields[10], fields[11], fields[12]
+    body = data[at + 46:at + 46 + name_size + extra_size + comment_size]
+    wide = struct.pack("<HHQQQ", 1, 24, fields[9], fields[8], fields[16])
+    fields[8] = fields[9] = fields[16] = 0xFFFFFFFF
+    fields[11] = extra_size + len(wide)
+    name, rest = body[:name_size + extra_size], body[name_size + extra_size:]
+    central += struct.pack("<4s6H3I5H2I", *fields) + name + wide + rest
+    at += 46 + name_size + extra_size + comment_size
+record = offset + len(central)
+central += struct.pack("<4sQ2H2I4Q", b"PK\x06\x06", 44, 45, 45, 0, 0, count, count, len(central) - 0, offset)
+central += struct.pack("<4sIQI", b"PK\x06\x07", 0, record, 1)
+central += struct.pack("<4s4H2IH", b"PK\x05\x06", 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
+open("wide-central.jar", "wb").write(data[:offset] + central)
+PY
+# jars | entry | its text (a class file's first four bytes)
+while IFS='|' read -r jars entry text; do
+  # shellcheck disable=SC2086
+  "$pack" -o wide --no-bridge $jars 2> err
+  expect_eq "$jars: pack status" "0 " "$? $(cat err)"
+  # The entry's local records, descriptor included, stand in the package byte for byte.
+  expect_eq "$jars: copied entry" "$text" "$(python3 -c '
+import sys, zipfile
+package, source, name = sys.argv[1], sys.argv[2], sys.argv[3]
+z = zipfile.ZipFile(package)
+assert z.testzip() is None
+data = open(source, "rb").read()
+offsets = {info.filename: info.header_offset for info in zipfile.ZipFile(source).infolist()}
+start = offsets[name]
+end = min([at for at in offsets.values() if at > start] + [data.find(b"PK\x01\x02", start)])
+run = data[start:end]
+assert run in open(package, "rb").read(), "local records changed"
+content = z.read(name)
+sys.stdout.write(content[:4].hex() if name.endswith(".class") else content.decode().strip())' wide "${jars##* }" "$entry")"
+done <<'CASES'
+streamed.zip|-|streamed
+piped.zip|-|piped
+first.jar python-stream.zip|python-stream.txt|python stream
+first.jar python-seek.zip|python-seek.txt|python seek
+first.jar wide-central.jar|Extra.class|cafebabe
+CASES
+expect_eq "java reads the moved ZIP64 entries" "extra z" "$("$WYR_JDK_HOME/bin/java" -cp wide Extra z)"
+
+# The launcher takes the last end-record signature near the end of the file for the record.
+# 0x4B50 entries and a central directory of 0x....0605 bytes spell one inside the record's own
+# fields; the packager adds an empty folder entry so that the record stands alone.
+python3 - <<'PY'
+import zipfile
+names = ["e%05d" % index for index in range(0x4B50)]
+padding = (0x0605 - sum(46 + len(name) for name in names)) % 0x10000
+with zipfile.ZipFile("spelling.jar", "w") as z:
+    for index, name in enumerate(names):
+        info = zipfile.ZipInfo(name)
+        info.comment = b"c" * padding if index == 0 else b""
+        z.writestr(info, b"")
+data = open("spelling.jar", "rb").read()
+assert data[-22 + 10:-22 + 14] == b"PK\x05\x06", "the fixture does not spell the signature"
+PY
+"$pack" -o spelling --no-bridge --mainclass Spelling spelling.jar
+expect_eq "settings found as the launcher looks for them" "mainclass Spelling" "$(python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+at = data.rfind(b"PK\x05\x06", max(0, len(data) - 2070), len(data) - 18)
+sys.stdout.write(data[at + 22:].decode().strip())' spelling)"
+expect_eq "padding entry added" "$((0x4B50 + 1)) META-INF/wyr-padding-1/" "$(python3 -c '
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+print(len(z.infolist()), z.infolist()[-1].filename)' spelling)"
+
 # Texts at their full room fit; the launcher still finds all of them.
 long_name=$(printf 'n%.0s' $(seq 255))
 long_description=$(printf 'd%.0s' $(seq 1024))
 "$pack" -o full --service-name "$long_name" --display-name "$(printf 'p%.0s' $(seq 256))" \
   --description "$long_description" --depends "$(printf 'x%.0s' $(seq 512))" first.jar
 expect_contains "full name" "service name: $long_name" "$("$pack" --inspect full)"
-expect_contains "full name via /install" "Service '$long_name'" "$(./full /install 2>&1)"
+# The launcher reads the whole 255-byte name, but no unit file can carry it: with ".service"
+# it passes the file system's 255-byte limit on a name, so the install reports a failure.
+output=$(./full /install 2>&1)
+expect_eq "full name /install status" 1 $?
+expect_eq "full name via /install" "Service '$long_name' install failed." "$output"
+expect_eq "no unit for the full name" "" "$(ls -A "$WYR_SYSTEMD_DIR")"
 
 # A settings text of exactly 2048 bytes is still embedded (2048 = "option " + 2039 + CR LF).
 "$pack" -o limit --option "$(printf 'o%.0s' $(seq 2039))" first.jar

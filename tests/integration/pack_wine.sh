@@ -22,6 +22,21 @@ wine_run "$WYR_WIN64_DIR/wyr-pack.exe" -o packed.exe --mainclass Other --no-brid
 expect_eq "wyr-pack.exe over an existing OUT" 0 $?
 expect_contains "replaced package" "  mainclass Other" "$("$pack" --inspect packed.exe)"
 
+# Names beyond ASCII, in the ANSI code page throughout: an OUT, a folder of OUT, and the
+# packager in such a folder finding the wyr.exe beside it. No temporary file stays behind.
+mkdir ü wörk
+cp "$WYR_WIN64_DIR/wyr-pack.exe" "$WYR_WIN64_DIR/wyr.exe" wörk/
+while IFS='|' read -r tool out; do
+  wine_run "$tool" -o "$out" --mainclass Hi app.jar
+  expect_eq "$out: status" 0 $?
+  expect_contains "$out: packaged" "  mainclass Hi" "$("$pack" --inspect "$out")"
+done <<CASES
+$WYR_WIN64_DIR/wyr-pack.exe|ü1.exe
+$WYR_WIN64_DIR/wyr-pack.exe|ü/x.exe
+wörk/wyr-pack.exe|wörk/packed.exe
+CASES
+expect_eq "no temporary files left" "" "$(find . -name '*.wyr-pack-*')"
+
 # Errors from the Windows build: status 1 and nothing left behind.
 wine_run "$WYR_WIN64_DIR/wyr-pack.exe" -o bad.exe missing.jar
 expect_eq "wyr-pack.exe missing jar status" 1 $?

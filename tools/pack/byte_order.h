@@ -30,6 +30,12 @@ inline void write32(uint8_t* bytes, uint32_t value)
     write16(bytes + 2, value >> 16);
 }
 
+inline void write64(uint8_t* bytes, uint64_t value)
+{
+    write32(bytes, static_cast<uint32_t>(value));
+    write32(bytes + 4, static_cast<uint32_t>(value >> 32));
+}
+
 inline void append16(std::vector<uint8_t>& out, uint32_t value)
 {
     out.push_back(static_cast<uint8_t>(value));

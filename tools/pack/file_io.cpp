@@ -2,11 +2,16 @@
 #include "tools/pack/file_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <random>
 #include <system_error>
+
+#include "platform/codepage.h"
 
 namespace {
 
@@ -15,13 +20,49 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<FILE, StreamCloser>;
 
+using NativeChar = std::filesystem::path::value_type;
+
 } // namespace
+
+std::filesystem::path nativePath(const std::string& name)
+{
+    if constexpr (sizeof(NativeChar) == 1) {
+        return std::filesystem::path(name);
+    } else {
+        std::basic_string<NativeChar> wide;
+        int32_t count = static_cast<int32_t>(name.size());
+        int32_t needed = count > 0 ? convertAnsiToWide(name.data(), count, nullptr, 0) : 0;
+        if (needed > 0) {
+            std::vector<uint16_t> units(static_cast<size_t>(needed));
+            int32_t written = convertAnsiToWide(name.data(), count, units.data(), needed);
+            wide.assign(units.begin(), units.begin() + (written > 0 ? written : 0));
+        }
+        return std::filesystem::path(wide);
+    }
+}
+
+std::string narrowName(const std::filesystem::path& path)
+{
+    if constexpr (sizeof(NativeChar) == 1) {
+        return std::string(path.native().begin(), path.native().end());
+    } else {
+        std::vector<uint16_t> units(path.native().begin(), path.native().end());
+        int32_t count = static_cast<int32_t>(units.size());
+        int32_t needed = count > 0 ? convertWideToAnsi(units.data(), count, nullptr, 0) : 0;
+        if (needed <= 0)
+            return std::string();
+        std::string text(static_cast<size_t>(needed), '\0');
+        int32_t written = convertWideToAnsi(units.data(), count, &text[0], needed);
+        text.resize(written > 0 ? static_cast<size_t>(written) : 0);
+        return text;
+    }
+}
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason)
 {
     bytes.clear();
     std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(path, error);
+    std::filesystem::file_status status = std::filesystem::status(nativePath(path), error);
     if (!std::filesystem::exists(status)) {
         reason = "no such file";
         return false;
@@ -49,7 +90,7 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::st
 bool sameFile(const std::string& first, const std::string& second)
 {
     std::error_code error;
-    return std::filesystem::equivalent(first, second, error) && !error;
+    return std::filesystem::equivalent(nativePath(first), nativePath(second), error) && !error;
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -61,7 +102,7 @@ void OutputFile::discard()
     stream = nullptr;
     if (!temporary.empty()) {
         std::error_code error;
-        std::filesystem::remove(temporary, error);
+        std::filesystem::remove(nativePath(temporary), error);
     }
     temporary.clear();
 }
@@ -71,22 +112,30 @@ bool OutputFile::create(const std::string& name, std::string& reason)
     discard();
     target = name;
     std::error_code error;
-    if (std::filesystem::is_directory(target, error)) {
+    if (std::filesystem::is_directory(nativePath(target), error)) {
         reason = "it is a folder";
         return false;
     }
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path candidate = target;
-        candidate += ".wyr-pack-" + std::to_string(random() % 1000000000u);
-        if (std::filesystem::exists(candidate, error))
+        std::string candidate = target + ".wyr-pack-" + std::to_string(random() % 1000000000u);
+        // Exclusive, so that a file someone else made under that name is never written through.
+        int descriptor =
+            open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | WYR_PACK_BINARY_OPEN, S_IREAD | S_IWRITE);
+        if (descriptor < 0 && errno == EEXIST)
             continue;
-        stream = fopen(candidate.string().c_str(), "wb");
-        if (stream == nullptr) {
+        if (descriptor < 0) {
             reason = strerror(errno);
             return false;
         }
         temporary = candidate;
+        stream = fdopen(descriptor, "wb");
+        if (stream == nullptr) {
+            reason = strerror(errno);
+            close(descriptor);
+            discard();
+            return false;
+        }
         return true;
     }
     reason = "no free temporary name beside it";
@@ -108,19 +157,23 @@ bool OutputFile::commit(std::filesystem::perms permissions, std::string& reason)
         reason = "not open";
         return false;
     }
+    // Every byte must have reached the file before its name is taken: a write error that the
+    // buffer still hides would otherwise leave a short executable at the target.
+    bool flushed = fflush(stream) == 0 && !ferror(stream);
+    int flushError = errno;
     int closed = fclose(stream);
     stream = nullptr;
-    if (closed != 0) {
-        reason = strerror(errno);
+    if (!flushed || closed != 0) {
+        reason = strerror(flushed ? errno : flushError);
         return false;
     }
     std::error_code error;
-    std::filesystem::permissions(temporary, permissions, error);
+    std::filesystem::permissions(nativePath(temporary), permissions, error);
     if (error) {
         reason = error.message();
         return false;
     }
-    std::filesystem::rename(temporary, target, error);
+    std::filesystem::rename(nativePath(temporary), nativePath(target), error);
     if (error) {
         reason = error.message();
         return false;

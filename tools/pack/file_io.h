@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// File names stay narrow texts as the command line hands them over: in the ANSI code page on
+// Windows, the locale's bytes elsewhere. These two are the only way between them and the file
+// system library, whose own narrow conversion on Windows follows neither.
+std::filesystem::path nativePath(const std::string& name);
+std::string narrowName(const std::filesystem::path& path);
+
 // False, with the reason, when 'path' is not a regular file that can be read in full.
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason);
 
@@ -23,15 +29,16 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
+    // Creates the temporary file; a name that exists already is never reused.
     bool create(const std::string& target, std::string& reason);
     bool write(const std::vector<uint8_t>& bytes, std::string& reason);
-    // Closes the file, gives it 'permissions' and moves it to the target's name.
+    // Flushes and closes the file, gives it 'permissions' and moves it to the target's name.
     bool commit(std::filesystem::perms permissions, std::string& reason);
 
 private:
     void discard();
 
     FILE* stream = nullptr;
-    std::filesystem::path temporary;
-    std::filesystem::path target;
+    std::string temporary;
+    std::string target;
 };

@@ -32,6 +32,9 @@ const char* const packUsage =
     "  --depends A/B            the services that must run first, separated by '/'\n"
     "A flag with a value also takes the form --flag=VALUE.\n";
 
+const char* const serviceTextFlags[serviceTextCount] = {"--service-name", "--display-name", "--description",
+                                                        "--depends"};
+
 namespace {
 
 struct SettingFlag {
@@ -46,7 +49,6 @@ const SettingFlag settingFlags[] = {
     {"--jvmdll", "jvmdll", false},
 };
 
-const char* const serviceFlags[serviceTextCount] = {"--service-name", "--display-name", "--description", "--depends"};
 
 // A major number, optionally followed by a dot and a minor number: "11", "1.8".
 bool isVersionNumber(const std::string& text)
@@ -68,6 +70,11 @@ bool checkSettingValue(const SettingFlag& flag, const std::string& value, std::s
         problem = std::string(flag.flag) + " value holds a line break";
         return false;
     }
+    // The launcher would take the settings to start after it.
+    if (value.find("PK\x05\x06") != std::string::npos) {
+        problem = std::string(flag.flag) + " value holds the ZIP end record signature (PK 05 06)";
+        return false;
+    }
     if (strcmp(flag.key, "property") == 0 && (value.empty() || value[0] == '=' || value.find('=') == std::string::npos)) {
         problem = "--property takes NAME=VALUE, not '" + value + "'";
         return false;
@@ -78,6 +85,11 @@ bool checkSettingValue(const SettingFlag& flag, const std::string& value, std::s
     }
     if (strcmp(flag.key, "mainclass") == 0 && value.empty()) {
         problem = "--mainclass needs a class name";
+        return false;
+    }
+    if (strcmp(flag.key, "jre_order") == 0 &&
+        (value.empty() || value.find_first_not_of("csieCSIE") != std::string::npos)) {
+        problem = "--jre-order takes letters of c, s, i and e, such as ec, not '" + value + "'";
         return false;
     }
     return true;
@@ -155,12 +167,12 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
                     return false;
                 }
             }
-            options.settings.push_back({setting->key, value});
+            options.settings.push_back({setting->key, value, flag});
             continue;
         }
         bool serviceFlag = false;
         for (size_t text = 0; text < serviceTextCount; ++text) {
-            if (flag != serviceFlags[text])
+            if (flag != serviceTextFlags[text])
                 continue;
             if (!takeValue())
                 return false;

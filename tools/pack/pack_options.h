@@ -9,7 +9,12 @@
 struct SettingLine {
     std::string key;
     std::string value;
+    // The flag that gave it, for messages.
+    std::string flag;
 };
+
+// The flags of the service texts, in the order of serviceTextLabels.
+extern const char* const serviceTextFlags[serviceTextCount];
 
 struct PackOptions {
     enum class Mode { pack, inspect, help, version };

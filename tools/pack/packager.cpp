@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "text/text_buffer.h"
 #include "tools/pack/bridge_classes.h"
+#include "tools/pack/byte_order.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/stub_strings.h"
 #include "tools/pack/zip_archive.h"
@@ -27,24 +28,11 @@ std::string inQuotes(const std::string& path) { return "'" + path + "'"; }
 std::string defaultLauncher()
 {
     TextBuffer own = executableFilePath();
-    std::filesystem::path tool(std::string(own.chars, static_cast<size_t>(own.length)));
+    std::filesystem::path tool = nativePath(std::string(own.chars, static_cast<size_t>(own.length)));
     // wyr-pack sits beside the launcher of its own platform and shares its file extension.
-    return (tool.parent_path() / ("wyr" + tool.extension().string())).string();
-}
-
-bool toUnits(const std::string& text, std::u16string& units)
-{
-    units.clear();
-    if (text.empty())
-        return true;
-    int32_t needed = convertAnsiToWide(text.data(), static_cast<int32_t>(text.size()), nullptr, 0);
-    if (needed <= 0)
-        return false;
-    units.resize(static_cast<size_t>(needed));
-    int32_t written = convertAnsiToWide(text.data(), static_cast<int32_t>(text.size()),
-                                        reinterpret_cast<uint16_t*>(&units[0]), needed);
-    units.resize(written > 0 ? static_cast<size_t>(written) : 0);
-    return written > 0;
+    std::filesystem::path launcher = tool.parent_path() / "wyr";
+    launcher += tool.extension();
+    return narrowName(launcher);
 }
 
 std::string fromUnits(const std::u16string& units)
@@ -62,6 +50,24 @@ std::string fromUnits(const std::u16string& units)
     return text;
 }
 
+// False when the text does not convert faithfully from the narrow character set to UTF-16.
+bool toUnits(const std::string& text, std::u16string& units)
+{
+    units.clear();
+    if (text.empty())
+        return true;
+    int32_t needed = convertAnsiToWide(text.data(), static_cast<int32_t>(text.size()), nullptr, 0);
+    if (needed <= 0)
+        return false;
+    units.resize(static_cast<size_t>(needed));
+    int32_t written = convertAnsiToWide(text.data(), static_cast<int32_t>(text.size()),
+                                        reinterpret_cast<uint16_t*>(&units[0]), needed);
+    units.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    // The converters put a fallback character where they cannot convert; only a text that
+    // comes back as the same bytes kept every character.
+    return written > 0 && fromUnits(units) == text;
+}
+
 // The service texts the command line gives, checked against the room the launcher reserves.
 bool prepareServiceTexts(const PackOptions& options, std::u16string (&units)[serviceTextCount], std::string& problem)
 {
@@ -70,7 +76,9 @@ bool prepareServiceTexts(const PackOptions& options, std::u16string (&units)[ser
             continue;
         const std::string& text = options.serviceTexts[index];
         if (!toUnits(text, units[index])) {
-            problem = std::string("the ") + serviceTextLabels[index] + " cannot be converted to UTF-16";
+            problem = std::string(serviceTextFlags[index]) + " '" + text +
+                      "' holds characters that the current character set (the locale's, or the ANSI code page)"
+                      " cannot convert to UTF-16 faithfully";
             return false;
         }
         if (index == 0) {
@@ -162,23 +170,142 @@ bool holdsBridge(const std::set<std::string>& names)
     return true;
 }
 
-bool checkSettingsText(const std::string& text, std::string& problem)
+const char* const endSignature = "PK\x05\x06";
+
+// The launcher stops at a NUL, and takes the last end-record signature as the comment's start.
+bool checkSettingsFile(const std::vector<uint8_t>& bytes, const std::string& file, std::string& problem)
+{
+    std::string text(bytes.begin(), bytes.end());
+    std::string named = "the settings file " + inQuotes(file);
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        problem = named + " holds a NUL byte (at byte " + std::to_string(nul) + "), where the launcher stops reading";
+        return false;
+    }
+    if (text.find(endSignature) != std::string::npos) {
+        problem = named + " holds the ZIP end record signature (PK 05 06), which the launcher would take for the"
+                          " start of its settings";
+        return false;
+    }
+    if (text.size() > largestSettingsText) {
+        problem = named + " is " + std::to_string(text.size()) + " bytes; the launcher reads at most " +
+                  std::to_string(largestSettingsText) + " bytes of embedded settings";
+        return false;
+    }
+    return true;
+}
+
+bool checkSettingsText(const std::string& text, size_t fileSize, const std::string& file, std::string& problem)
 {
     if (text.size() > largestSettingsText) {
         problem = "the embedded settings text is " + std::to_string(text.size()) +
                   " bytes; the launcher reads at most " + std::to_string(largestSettingsText);
+        if (!file.empty())
+            problem += " (" + std::to_string(fileSize) + " of them from the settings file " + inQuotes(file) + ")";
         return false;
     }
-    // The launcher stops at a NUL, and takes the last end-record signature as the comment's start.
     if (text.find('\0') != std::string::npos) {
         problem = "the embedded settings text holds a NUL byte";
         return false;
     }
-    if (text.find("PK\x05\x06") != std::string::npos) {
+    if (text.find(endSignature) != std::string::npos) {
         problem = "the embedded settings text holds the ZIP end record signature";
         return false;
     }
     return true;
+}
+
+// True when a line of 'text' belongs to 'key' as the launcher reads lines: after its leading
+// spaces it begins with the key, in any letter case.
+bool holdsKeyLine(const std::string& text, const std::string& key)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t first = text.find_first_not_of(' ', start);
+        if (first < end && end - first >= key.size() && startsWithIgnoringCase(text.c_str() + first, key.c_str(),
+                                                                                static_cast<int32_t>(key.size())))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The launcher reads only the first line of these keys, and the settings file's lines come
+// first: a flag for one of them after a line of the file would never take effect.
+bool checkShadowedFlags(const std::vector<uint8_t>& fileBytes, const std::string& file,
+                        const std::vector<SettingLine>& settings, std::string& problem)
+{
+    std::string text(fileBytes.begin(), fileBytes.end());
+    for (const SettingLine& line : settings) {
+        bool firstOnly = false;
+        for (const char* key : {"mainclass", "minjre", "jre_order", "jvmdll"})
+            firstOnly = firstOnly || line.key == key;
+        if (firstOnly && holdsKeyLine(text, line.key)) {
+            problem = line.flag + " would have no effect: the settings file " + inQuotes(file) + " has a " + line.key +
+                      " line already, and the launcher reads only the first";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Merges the jars' entries: the first occurrence of a name wins. The manifest is that of the
+// first jar that has one, and only that jar keeps its signature files.
+bool mergeJars(const std::vector<std::string>& jars, ZipWriter& writer, std::set<std::string>& names,
+               std::vector<std::vector<uint8_t>>& contents, std::string& problem)
+{
+    std::vector<ZipListing> listings(jars.size());
+    contents.assign(jars.size(), std::vector<uint8_t>());
+    size_t manifestJar = jars.size();
+    for (size_t index = 0; index < jars.size(); ++index) {
+        const std::string& jar = jars[index];
+        std::string detail;
+        if (!readFileBytes(jar, contents[index], detail)) {
+            problem = "cannot read the JAR " + inQuotes(jar) + ": " + detail;
+            return false;
+        }
+        ZipProblem read = readZipListing(contents[index].data(), contents[index].size(), listings[index], detail);
+        if (describeZipProblem(read, "the JAR " + inQuotes(jar), detail, problem))
+            return false;
+        for (const ZipEntry& entry : listings[index].entries) {
+            if (manifestJar == jars.size() && isManifest(entry.name))
+                manifestJar = index;
+        }
+    }
+    for (size_t index = 0; index < jars.size(); ++index) {
+        for (const ZipEntry& entry : listings[index].entries) {
+            if (index != manifestJar && (isManifest(entry.name) || isSignatureFile(entry.name)))
+                continue;
+            if (!names.insert(entry.name).second)
+                continue;
+            writer.addCopied(contents[index].data(), entry);
+        }
+    }
+    return true;
+}
+
+// Writes the archive; when the end record's own counts, size or offset happen to spell its
+// signature, empty folder entries are added until they no longer do.
+bool finishArchive(ZipWriter& writer, std::set<std::string>& names, const std::string& settings,
+                   std::vector<uint8_t>& archive, std::string& problem)
+{
+    for (int padding = 0; padding < 8; ++padding) {
+        if (!writer.finish(settings, archive, problem))
+            return false;
+        if (endRecordStandsAlone(archive, settings.size()))
+            return true;
+        std::string name;
+        for (int suffix = padding + 1; name.empty() || names.count(name) != 0; ++suffix)
+            name = "META-INF/wyr-padding-" + std::to_string(suffix) + "/";
+        names.insert(name);
+        writer.addStored(name, nullptr, 0);
+    }
+    problem = "the archive's end record still holds its own signature in its counts or sizes after padding; add or"
+              " remove an entry";
+    return false;
 }
 
 } // namespace
@@ -218,10 +345,15 @@ int runPack(const PackOptions& options)
         return failure("the launcher " + inQuotes(launcher) + " already carries an application archive");
 
     std::vector<uint8_t> settingsBytes;
-    if (!options.settingsFile.empty() && !readFileBytes(options.settingsFile, settingsBytes, problem))
-        return failure("cannot read the settings file " + inQuotes(options.settingsFile) + ": " + problem);
+    if (!options.settingsFile.empty()) {
+        if (!readFileBytes(options.settingsFile, settingsBytes, problem))
+            return failure("cannot read the settings file " + inQuotes(options.settingsFile) + ": " + problem);
+        if (!checkSettingsFile(settingsBytes, options.settingsFile, problem) ||
+            !checkShadowedFlags(settingsBytes, options.settingsFile, options.settings, problem))
+            return failure(problem);
+    }
     std::string settings = buildSettingsText(settingsBytes, options.settings);
-    if (!checkSettingsText(settings, problem))
+    if (!checkSettingsText(settings, settingsBytes.size(), options.settingsFile, problem))
         return failure(problem);
 
     std::u16string serviceUnits[serviceTextCount];
@@ -230,23 +362,9 @@ int runPack(const PackOptions& options)
 
     ZipWriter writer;
     std::set<std::string> names;
-    for (size_t index = 0; index < options.jars.size(); ++index) {
-        const std::string& jar = options.jars[index];
-        std::vector<uint8_t> bytes;
-        if (!readFileBytes(jar, bytes, problem))
-            return failure("cannot read the JAR " + inQuotes(jar) + ": " + problem);
-        ZipListing listing;
-        ZipProblem read = readZipListing(bytes.data(), bytes.size(), listing, detail);
-        if (describeZipProblem(read, "the JAR " + inQuotes(jar), detail, problem))
-            return failure(problem);
-        for (const ZipEntry& entry : listing.entries) {
-            if (index > 0 && (isManifest(entry.name) || isSignatureFile(entry.name)))
-                continue;
-            if (!names.insert(entry.name).second)
-                continue;
-            writer.addCopied(bytes.data(), entry);
-        }
-    }
+    std::vector<std::vector<uint8_t>> contents;
+    if (!mergeJars(options.jars, writer, names, contents, problem))
+        return failure(problem);
     if (!options.noBridge) {
         for (size_t index = 0; index < theBridgeClassCount; ++index) {
             const EmbeddedClass& added = theBridgeClasses[index];
@@ -258,17 +376,27 @@ int runPack(const PackOptions& options)
     if (!rewriteServiceTexts(stub, image, options, serviceUnits, problem))
         return failure(problem);
     std::vector<uint8_t> archive;
-    if (!writer.finish(settings, archive, problem))
+    if (!finishArchive(writer, names, settings, archive, problem))
         return failure(problem);
+    contents.clear();
+    std::vector<uint8_t>& packaged = stub;
+    packaged.insert(packaged.end(), archive.begin(), archive.end());
+    archive.clear();
+    archive.shrink_to_fit();
+    // Windows checks the sum only for drivers and boot files, but tools that verify images
+    // would flag a stale one.
+    if (image.portableExecutable)
+        write32(packaged.data() + image.checksumOffset,
+                portableExecutableChecksum(packaged.data(), packaged.size(), image.checksumOffset));
 
     OutputFile output;
     std::error_code error;
-    std::filesystem::perms permissions = std::filesystem::status(launcher, error).permissions();
+    std::filesystem::perms permissions = std::filesystem::status(nativePath(launcher), error).permissions();
     if (error || permissions == std::filesystem::perms::unknown)
         permissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     permissions |= std::filesystem::perms::owner_exec | std::filesystem::perms::owner_read |
                    std::filesystem::perms::owner_write;
-    if (!output.create(options.output, problem) || !output.write(stub, problem) || !output.write(archive, problem) ||
+    if (!output.create(options.output, problem) || !output.write(packaged, problem) ||
         !output.commit(permissions, problem))
         return failure("cannot write " + inQuotes(options.output) + ": " + problem);
     return 0;
@@ -285,6 +413,10 @@ int runInspect(const std::string& path)
         return failure(inQuotes(path) + " is not a wyr launcher: " + problem);
     ZipListing listing;
     ZipProblem read = readZipListing(bytes.data(), bytes.size(), listing, detail);
+    // Bytes after the image that hold no archive are one that lost its end.
+    if (read == ZipProblem::notZip && bytes.size() > image.imageSize)
+        return failure("the archive of " + inQuotes(path) + " is damaged: " +
+                       std::to_string(bytes.size() - image.imageSize) + " bytes follow the launcher image, but " + detail);
     if (read != ZipProblem::notZip && describeZipProblem(read, "the archive of " + inQuotes(path), detail, problem))
         return failure(problem);
 

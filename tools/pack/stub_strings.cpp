@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "tools/pack/byte_order.h"
 
 const size_t serviceTextRoom[serviceTextCount] = {255, 256, 1024, 512};
@@ -50,10 +52,30 @@ public:
         size_t table = optional + optionalSize;
         if (!fitsWithin(table, sectionCount * 40, size))
             return fail(reason, "the section table runs past the file");
+        checksum = optional + 64;
+        if (optionalSize < 68)
+            return fail(reason, "the optional header runs past the file");
+        extendImage(read32(bytes + optional + 60));
         for (size_t index = 0; index < sectionCount; ++index) {
             const uint8_t* entry = bytes + table + 40 * index;
             Section section{read32(entry + 12), read32(entry + 8), read32(entry + 20), read32(entry + 16)};
             sections.push_back(section);
+            if (section.fileSize != 0)
+                extendImage(static_cast<uint64_t>(section.fileOffset) + section.fileSize);
+        }
+        // A COFF symbol table and its string table, as unstripped builds carry them.
+        uint64_t symbols = read32(bytes + header + 12);
+        if (symbols != 0) {
+            uint64_t strings = symbols + 18 * static_cast<uint64_t>(read32(bytes + header + 16));
+            extendImage(strings);
+            if (strings + 4 <= size)
+                extendImage(strings + read32(bytes + static_cast<size_t>(strings)));
+        }
+        // The certificate table's "address" is a file offset.
+        if (read32(bytes + optional + countField) >= 5 && optionalSize >= directories + 5 * 8) {
+            uint32_t certificates = read32(bytes + optional + directories + 4 * 8);
+            if (certificates != 0)
+                extendImage(static_cast<uint64_t>(certificates) + read32(bytes + optional + directories + 4 * 8 + 4));
         }
         if (resourceAddress == 0 || !fileOffset(resourceAddress, 16, resourceBase))
             return fail(reason, "no resources");
@@ -126,7 +148,16 @@ public:
         return true;
     }
 
+    size_t checksumOffset() const { return checksum; }
+    size_t imageSize() const { return imageEnd; }
+
 private:
+    void extendImage(uint64_t end)
+    {
+        if (end > imageEnd)
+            imageEnd = end < size ? static_cast<size_t>(end) : size;
+    }
+
     static bool fail(std::string& reason, const char* what)
     {
         reason = what;
@@ -138,6 +169,8 @@ private:
     std::vector<Section> sections;
     uint32_t resourceAddress = 0;
     size_t resourceBase = 0;
+    size_t checksum = 0;
+    size_t imageEnd = 0;
 };
 
 bool containsUnits(const uint8_t* bytes, size_t size, const char* ascii, size_t& after)
@@ -188,6 +221,8 @@ bool findPeBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, std::
         image.serviceBlocks.push_back({block.first, block.second.first});
     }
     image.portableExecutable = true;
+    image.checksumOffset = reader.checksumOffset();
+    image.imageSize = reader.imageSize();
     return true;
 }
 
@@ -223,6 +258,29 @@ bool findElfBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, std:
         reason = "no section names";
         return false;
     }
+    // The image ends with the last of the section table, the sections' file data and the
+    // segments' file data.
+    uint64_t imageEnd = sectionTable + sectionCount * entrySize;
+    for (size_t index = 0; index < sectionCount; ++index) {
+        uint64_t offset = 0, length = 0;
+        if (sectionAt(index, offset, length) && offset + length > imageEnd)
+            imageEnd = offset + length;
+    }
+    uint64_t segmentTable = wide ? read64(bytes + 0x20) : read32(bytes + 0x1C);
+    size_t segmentEntrySize = read16(bytes + (wide ? 0x36 : 0x2A));
+    size_t segmentCount = read16(bytes + (wide ? 0x38 : 0x2C));
+    size_t minimumSegment = wide ? 0x38 : 0x20;
+    if (segmentEntrySize >= minimumSegment && fitsWithin(segmentTable, segmentCount * segmentEntrySize, size)) {
+        imageEnd = std::max<uint64_t>(imageEnd, segmentTable + segmentCount * segmentEntrySize);
+        for (size_t index = 0; index < segmentCount; ++index) {
+            const uint8_t* header = bytes + segmentTable + index * segmentEntrySize;
+            uint64_t offset = wide ? read64(header + 0x08) : read32(header + 0x04);
+            uint64_t length = wide ? read64(header + 0x20) : read32(header + 0x10);
+            if (offset <= size && length <= size - offset)
+                imageEnd = std::max<uint64_t>(imageEnd, offset + length);
+        }
+    }
+    image.imageSize = static_cast<size_t>(imageEnd);
     const char wanted[] = "wyr_strings";
     for (size_t index = 0; index < sectionCount; ++index) {
         size_t nameOffset = read32(bytes + sectionTable + index * entrySize);
@@ -274,6 +332,20 @@ bool findServiceBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, 
         found = false;
     }
     return found;
+}
+
+uint32_t portableExecutableChecksum(const uint8_t* bytes, size_t size, size_t checksumOffset)
+{
+    uint64_t sum = 0;
+    auto byteAt = [&](size_t at) -> uint32_t {
+        return at >= size || (at >= checksumOffset && at - checksumOffset < 4) ? 0 : bytes[at];
+    };
+    for (size_t at = 0; at < size; at += 2) {
+        sum += byteAt(at) | (byteAt(at + 1) << 8);
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<uint32_t>(sum + size);
 }
 
 bool readStringBlock(const uint8_t* block, size_t unitCount, std::vector<std::u16string>& texts)

@@ -23,11 +23,20 @@ struct LauncherImage {
     bool portableExecutable = false;
     // Every language's copy of the block, in file order.
     std::vector<ServiceBlock> serviceBlocks;
+    // Where the executable's own bytes end: headers, sections, symbols, signature. Anything
+    // after them was appended.
+    size_t imageSize = 0;
+    // The PE optional header's CheckSum field; 0 for ELF.
+    size_t checksumOffset = 0;
 };
 
 // False, with the reason, when 'bytes' is not a wyr launcher: a PE with wyr's version record
 // or an ELF with wyr's string table, each holding the service block at its reserved size.
 bool findServiceBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, std::string& reason);
+
+// The PE checksum of a whole file, its CheckSum field at 'checksumOffset' counted as 0: the
+// 16-bit one's complement style sum of its words plus the file's length.
+uint32_t portableExecutableChecksum(const uint8_t* bytes, size_t size, size_t checksumOffset);
 
 // The 16 texts of a block, each as UTF-16 units. False when the lengths run past the block.
 bool readStringBlock(const uint8_t* block, size_t unitCount, std::vector<std::u16string>& texts);

@@ -12,6 +12,10 @@ const size_t centralHeaderSize = 46;
 const size_t localHeaderSize = 30;
 const size_t largestComment = 0xFFFF;
 const uint16_t descriptorFlag = 8;
+const size_t locatorSize = 20;
+const size_t wideEndRecordSize = 56;
+const uint16_t wideExtraId = 1;
+const uint64_t wideMarker = 0xFFFFFFFF;
 
 bool hasSignature(const uint8_t* bytes, uint8_t third, uint8_t fourth)
 {
@@ -39,6 +43,145 @@ bool findEndRecord(const uint8_t* bytes, size_t size, size_t& position)
     return false;
 }
 
+std::string number(uint64_t value) { return std::to_string(value); }
+
+// Where the central directory lies, as the end records describe it.
+struct DirectoryExtent {
+    size_t count = 0;
+    uint64_t size = 0;
+    uint64_t offset = 0;
+    // The file position the central directory ends at: the end record, or the ZIP64 one.
+    size_t directoryEnd = 0;
+};
+
+ZipProblem readEndRecord(const uint8_t* record, size_t end, DirectoryExtent& extent, std::string& detail)
+{
+    if (read16(record + 4) != 0 || read16(record + 6) != 0) {
+        detail = "archives split over several disks are not supported";
+        return ZipProblem::unsupported;
+    }
+    extent.count = read16(record + 10);
+    extent.size = read32(record + 12);
+    extent.offset = read32(record + 16);
+    extent.directoryEnd = end;
+    if (read16(record + 8) != extent.count) {
+        detail = "the end record counts " + number(read16(record + 8)) + " entries on its disk but " +
+                 number(extent.count) + " in all";
+        return ZipProblem::inconsistent;
+    }
+    return ZipProblem::none;
+}
+
+// The ZIP64 end record whose locator starts at 'locator'. Its counts and sizes stand in for
+// those of the plain end record, which may hold only markers. notZip when no ZIP64 end record
+// is there: the locator's signature was then the tail of the central directory.
+ZipProblem readWideEndRecord(const uint8_t* bytes, size_t locator, DirectoryExtent& extent, std::string& detail)
+{
+    // Normally right before its locator; otherwise where the locator says, counting from the
+    // file's start.
+    size_t record = 0;
+    uint64_t named = read64(bytes + locator + 8);
+    auto endsAtLocator = [&](size_t at) {
+        return fitsWithin(at, wideEndRecordSize, locator) && hasSignature(bytes + at, 6, 6) &&
+               read64(bytes + at + 4) == locator - at - 12;
+    };
+    if (locator >= wideEndRecordSize && endsAtLocator(locator - wideEndRecordSize))
+        record = locator - wideEndRecordSize;
+    else if (named < locator && endsAtLocator(static_cast<size_t>(named)))
+        record = static_cast<size_t>(named);
+    else
+        return ZipProblem::notZip;
+    const uint8_t* fields = bytes + record;
+    if (read32(bytes + locator + 4) != 0 || read32(bytes + locator + 16) > 1 || read32(fields + 16) != 0 ||
+        read32(fields + 20) != 0) {
+        detail = "archives split over several disks are not supported";
+        return ZipProblem::unsupported;
+    }
+    uint64_t onDisk = read64(fields + 24), count = read64(fields + 32);
+    if (onDisk != count) {
+        detail = "the ZIP64 end record counts " + number(onDisk) + " entries on its disk but " + number(count) +
+                 " in all";
+        return ZipProblem::inconsistent;
+    }
+    if (count > 0xFFFF) {
+        detail = "archives of more than 65535 entries (" + number(count) + ") are not supported";
+        return ZipProblem::unsupported;
+    }
+    extent.count = static_cast<size_t>(count);
+    extent.size = read64(fields + 40);
+    extent.offset = read64(fields + 48);
+    extent.directoryEnd = record;
+    if (extent.size >= wideMarker || extent.offset >= wideMarker) {
+        detail = "archives of 4 GiB or more are not supported";
+        return ZipProblem::unsupported;
+    }
+    return ZipProblem::none;
+}
+
+// Finds the extra block with 'id' among 'size' bytes of extra fields; 'block' gets its data
+// and 'blockSize' its length.
+bool findExtraBlock(const uint8_t* extra, size_t size, uint16_t id, const uint8_t** block, size_t* blockSize = nullptr)
+{
+    size_t at = 0;
+    while (at + 4 <= size) {
+        size_t length = read16(extra + at + 2);
+        if (length > size - at - 4)
+            return false;
+        if (read16(extra + at) == id) {
+            if (block != nullptr)
+                *block = extra + at + 4;
+            if (blockSize != nullptr)
+                *blockSize = length;
+            return true;
+        }
+        at += 4 + length;
+    }
+    return false;
+}
+
+// A central record whose sizes, offset or disk hold the ZIP64 marker: the values come from
+// its ZIP64 extra field, in the order the format fixes, one for each marked field.
+ZipProblem readWideEntryFields(const uint8_t* central, size_t nameSize, size_t extraSize, ZipEntry& entry,
+                               uint64_t& compressedSize, uint64_t& localOffset, std::string& detail)
+{
+    const uint8_t* block = nullptr;
+    size_t blockSize = 0;
+    if (!findExtraBlock(central + centralHeaderSize + nameSize, extraSize, wideExtraId, &block, &blockSize)) {
+        detail = "entry " + entry.name + " marks ZIP64 values but has no ZIP64 extra field";
+        return ZipProblem::inconsistent;
+    }
+    size_t at = 0;
+    auto take = [&](size_t width, uint64_t& value) {
+        if (at + width > blockSize)
+            return false;
+        value = width == 8 ? read64(block + at) : read32(block + at);
+        at += width;
+        return true;
+    };
+    uint64_t uncompressedSize = read32(central + 24), disk = read16(central + 34);
+    bool offsetMarked = localOffset == wideMarker;
+    bool complete = (uncompressedSize != wideMarker || take(8, uncompressedSize)) &&
+                    (compressedSize != wideMarker || take(8, compressedSize));
+    if (complete && offsetMarked) {
+        entry.wideOffsetField = static_cast<size_t>(block - central) + at;
+        complete = take(8, localOffset);
+    }
+    complete = complete && (disk != 0xFFFF || take(4, disk));
+    if (!complete) {
+        detail = "the ZIP64 extra field of entry " + entry.name + " is too short for the values it stands for";
+        return ZipProblem::inconsistent;
+    }
+    if (disk != 0) {
+        detail = "archives split over several disks are not supported";
+        return ZipProblem::unsupported;
+    }
+    if (uncompressedSize >= wideMarker || compressedSize >= wideMarker || localOffset >= wideMarker) {
+        detail = "entry " + entry.name + " needs ZIP64 sizes or offsets of 4 GiB or more, which are not supported";
+        return ZipProblem::unsupported;
+    }
+    return ZipProblem::none;
+}
+
 struct CrcTable {
     CrcTable()
     {
@@ -51,8 +194,6 @@ struct CrcTable {
     }
     uint32_t values[256];
 };
-
-std::string number(size_t value) { return std::to_string(value); }
 
 } // namespace
 
@@ -69,43 +210,38 @@ ZipProblem readZipListing(const uint8_t* bytes, size_t size, ZipListing& listing
         return ZipProblem::notZip;
     }
     const uint8_t* record = bytes + end;
-    if (end >= 20 && hasSignature(bytes + end - 20, 6, 7)) {
-        detail = "ZIP64 archives are not supported";
-        return ZipProblem::unsupported;
-    }
-    if (read16(record + 4) != 0 || read16(record + 6) != 0) {
-        detail = "archives split over several disks are not supported";
-        return ZipProblem::unsupported;
-    }
-    size_t count = read16(record + 10);
-    size_t centralSize = read32(record + 12);
-    size_t centralOffset = read32(record + 16);
     listing.commentOffset = end + endRecordSize;
     listing.commentSize = read16(record + 20);
-    if (read16(record + 8) != count) {
-        detail = "the end record counts " + number(read16(record + 8)) + " entries on its disk but " + number(count) +
-                 " in all";
-        return ZipProblem::inconsistent;
-    }
-    if (centralSize > end || centralOffset > end - centralSize) {
-        detail = "the central directory (" + number(centralSize) + " bytes at offset " + number(centralOffset) +
+    DirectoryExtent extent;
+    ZipProblem problem = ZipProblem::notZip;
+    if (end >= locatorSize && hasSignature(bytes + end - locatorSize, 6, 7))
+        problem = readWideEndRecord(bytes, end - locatorSize, extent, detail);
+    if (problem == ZipProblem::notZip)
+        problem = readEndRecord(record, end, extent, detail);
+    if (problem != ZipProblem::none)
+        return problem;
+    size_t directoryEnd = extent.directoryEnd;
+    size_t count = extent.count;
+    if (extent.size > directoryEnd || extent.offset > directoryEnd - extent.size) {
+        detail = "the central directory (" + number(extent.size) + " bytes at offset " + number(extent.offset) +
                  ") does not fit before the end record";
         return ZipProblem::inconsistent;
     }
-    size_t centralStart = end - centralSize;
+    size_t centralStart = directoryEnd - static_cast<size_t>(extent.size);
     // Offsets count from the archive's first byte, which need not be the file's.
-    listing.archiveStart = centralStart - centralOffset;
+    listing.archiveStart = centralStart - static_cast<size_t>(extent.offset);
 
     size_t at = centralStart;
     for (size_t index = 0; index < count; ++index) {
-        if (!fitsWithin(at, centralHeaderSize, end) || !hasSignature(bytes + at, 1, 2)) {
+        if (!fitsWithin(at, centralHeaderSize, directoryEnd) || !hasSignature(bytes + at, 1, 2)) {
             detail = "central directory entry " + number(index + 1) + " of " + number(count) + " is missing";
             return ZipProblem::inconsistent;
         }
         const uint8_t* central = bytes + at;
         size_t nameSize = read16(central + 28);
-        size_t recordSize = centralHeaderSize + nameSize + read16(central + 30) + read16(central + 32);
-        if (!fitsWithin(at, recordSize, end)) {
+        size_t extraSize = read16(central + 30);
+        size_t recordSize = centralHeaderSize + nameSize + extraSize + read16(central + 32);
+        if (!fitsWithin(at, recordSize, directoryEnd)) {
             detail = "central directory entry " + number(index + 1) + " runs past the central directory";
             return ZipProblem::inconsistent;
         }
@@ -113,30 +249,44 @@ ZipProblem readZipListing(const uint8_t* bytes, size_t size, ZipListing& listing
         entry.name.assign(reinterpret_cast<const char*>(central + centralHeaderSize), nameSize);
         entry.centralOffset = at;
         entry.centralSize = recordSize;
-        uint32_t compressedSize = read32(central + 20);
-        uint32_t localOffset = read32(central + 42);
-        if (compressedSize == 0xFFFFFFFF || read32(central + 24) == 0xFFFFFFFF || localOffset == 0xFFFFFFFF) {
-            detail = "entry " + entry.name + " needs ZIP64 records, which are not supported";
-            return ZipProblem::unsupported;
+        uint64_t compressedSize = read32(central + 20);
+        uint64_t localOffset = read32(central + 42);
+        if (compressedSize == wideMarker || read32(central + 24) == wideMarker || localOffset == wideMarker ||
+            read16(central + 34) == 0xFFFF) {
+            problem = readWideEntryFields(central, nameSize, extraSize, entry, compressedSize, localOffset, detail);
+            if (problem != ZipProblem::none)
+                return problem;
         }
-        size_t local = listing.archiveStart + localOffset;
+        if (localOffset > centralStart - listing.archiveStart) {
+            detail = "entry " + entry.name + " has no local header at offset " + number(localOffset);
+            return ZipProblem::inconsistent;
+        }
+        size_t local = listing.archiveStart + static_cast<size_t>(localOffset);
         if (!fitsWithin(local, localHeaderSize, centralStart) || !hasSignature(bytes + local, 3, 4)) {
             detail = "entry " + entry.name + " has no local header at offset " + number(localOffset);
             return ZipProblem::inconsistent;
         }
         size_t localNameSize = read16(bytes + local + 26);
-        size_t dataStart = localHeaderSize + localNameSize + read16(bytes + local + 28);
+        size_t localExtraSize = read16(bytes + local + 28);
+        size_t dataStart = localHeaderSize + localNameSize + localExtraSize;
         if (localNameSize != nameSize || !fitsWithin(local, dataStart, centralStart) ||
             memcmp(bytes + local + localHeaderSize, central + centralHeaderSize, nameSize) != 0) {
             detail = "the local header of entry " + entry.name + " names another entry";
             return ZipProblem::inconsistent;
         }
-        size_t runSize = dataStart + compressedSize;
+        if (compressedSize > centralStart - local - dataStart) {
+            detail = "the data of entry " + entry.name + " runs into the central directory";
+            return ZipProblem::inconsistent;
+        }
+        size_t runSize = dataStart + static_cast<size_t>(compressedSize);
         if (read16(central + 8) & descriptorFlag) {
-            // The descriptor's signature is optional; its crc and two sizes are not.
+            // The descriptor's signature is optional; its crc and two sizes are not. The sizes
+            // take 8 bytes each when the local header carries a ZIP64 extra field.
             size_t descriptor = local + runSize;
             bool marked = fitsWithin(descriptor, 4, centralStart) && hasSignature(bytes + descriptor, 7, 8);
-            runSize += marked ? 16 : 12;
+            const uint8_t* localExtra = bytes + local + localHeaderSize + localNameSize;
+            size_t sizeBytes = findExtraBlock(localExtra, localExtraSize, wideExtraId, nullptr) ? 8 : 4;
+            runSize += (marked ? 4 : 0) + 4 + 2 * sizeBytes;
         }
         if (!fitsWithin(local, runSize, centralStart)) {
             detail = "the data of entry " + entry.name + " runs into the central directory";
@@ -147,8 +297,8 @@ ZipProblem readZipListing(const uint8_t* bytes, size_t size, ZipListing& listing
         listing.entries.push_back(entry);
         at += recordSize;
     }
-    if (at != end) {
-        detail = "the central directory holds " + number(end - at) + " bytes more than its " + number(count) +
+    if (at != directoryEnd) {
+        detail = "the central directory holds " + number(directoryEnd - at) + " bytes more than its " + number(count) +
                  " entries";
         return ZipProblem::inconsistent;
     }
@@ -164,6 +314,18 @@ uint32_t zipCrc32(const uint8_t* bytes, size_t size)
     return crc ^ 0xFFFFFFFFu;
 }
 
+bool endRecordStandsAlone(const std::vector<uint8_t>& archive, size_t commentSize)
+{
+    if (archive.size() < endRecordSize + commentSize)
+        return false;
+    size_t record = archive.size() - endRecordSize - commentSize;
+    for (size_t at = record + 1; at + 4 <= archive.size(); ++at) {
+        if (hasSignature(archive.data() + at, 5, 6))
+            return false;
+    }
+    return hasSignature(archive.data() + record, 5, 6);
+}
+
 void ZipWriter::addCopied(const uint8_t* source, const ZipEntry& entry)
 {
     size_t offset = localRecords.size();
@@ -172,8 +334,13 @@ void ZipWriter::addCopied(const uint8_t* source, const ZipEntry& entry)
     size_t central = centralRecords.size();
     centralRecords.insert(centralRecords.end(), source + entry.centralOffset,
                           source + entry.centralOffset + entry.centralSize);
-    write16(&centralRecords[central + 34], 0);
-    write32(&centralRecords[central + 42], static_cast<uint32_t>(offset));
+    // A disk number marked as held in the ZIP64 extra field stays so; the field there is 0.
+    if (read16(&centralRecords[central + 34]) != 0xFFFF)
+        write16(&centralRecords[central + 34], 0);
+    if (entry.wideOffsetField != 0)
+        write64(&centralRecords[central + entry.wideOffsetField], offset);
+    else
+        write32(&centralRecords[central + 42], static_cast<uint32_t>(offset));
     ++entryCount;
 }
 
@@ -213,7 +380,8 @@ void ZipWriter::addStored(const std::string& name, const uint8_t* data, size_t s
     append16(centralRecords, 0);
     append16(centralRecords, 0);
     append16(centralRecords, 0);
-    append32(centralRecords, 0);
+    // The MS-DOS folder attribute for a folder entry.
+    append32(centralRecords, !name.empty() && name.back() == '/' ? 0x10 : 0);
     append32(centralRecords, static_cast<uint32_t>(offset));
     centralRecords.insert(centralRecords.end(), name.begin(), name.end());
     ++entryCount;
@@ -234,6 +402,7 @@ bool ZipWriter::finish(const std::string& comment, std::vector<uint8_t>& out, st
         reason = "the archive comment is " + number(comment.size()) + " bytes, more than 65535";
         return false;
     }
+    out.clear();
     out.insert(out.end(), localRecords.begin(), localRecords.end());
     out.insert(out.end(), centralRecords.begin(), centralRecords.end());
     append32(out, 0x06054B50);
