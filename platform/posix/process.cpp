@@ -1,6 +1,7 @@
 // The process's own file, start folder, environment and locale on POSIX.
 #include "platform/process.h"
 
+#include <limits.h>
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 extern char** environ;
+
+const int32_t pathBufferSize = PATH_MAX;
 
 namespace {
 
