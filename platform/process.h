@@ -1,11 +1,11 @@
-// What the launcher needs to know about its own process: its file, its start folder, its
-// environment, and the locale its texts follow.
+// What the launcher needs to know about its own process: file, start folder, environment, locale.
 #pragma once
 
 #include "text/text_buffer.h"
 
-// The path limit the launcher works within, terminator included.
-const int32_t pathBufferSize = 260;
+// The platform's path limit, terminator included, that every path the launcher builds stays within:
+// Windows' MAX_PATH, the kernel's PATH_MAX on Linux.
+extern const int32_t pathBufferSize;
 
 // Run once, first thing in the process entry: puts the C library in the user's locale where
 // the platform needs that for code-page conversion.

@@ -1,6 +1,7 @@
 // The text family's storage rules, string operations and code-page conversions.
 #include "text/text_buffer.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -24,6 +25,9 @@ bool reserveElements(Element*& elements, int32_t& capacity, int32_t needed)
         grown = grown <= largestRequest / 2 ? grown * 2 : largestRequest;
     if (needed > grown)
         grown = (needed + 11) - (needed + 11) % 8;
+    // Where size_t is 32 bits, a large count of wide elements has no byte size: refuse it.
+    if (static_cast<size_t>(grown) > SIZE_MAX / sizeof(Element))
+        return false;
     void* moved = realloc(elements, static_cast<size_t>(grown) * sizeof(Element));
     if (moved == nullptr)
         return false;
@@ -83,7 +87,7 @@ ByteArray::~ByteArray()
 
 bool ByteArray::SetLength(int32_t count)
 {
-    if (!reserveElements(chars, capacity, count))
+    if (count < 0 || !reserveElements(chars, capacity, count))
         return false;
     length = count;
     return true;
@@ -92,7 +96,7 @@ bool ByteArray::SetLength(int32_t count)
 bool ByteArray::Append(const char* source, int32_t count)
 {
     int32_t old = length;
-    if (count > largestRequest - old || !SetLength(old + count))
+    if (count < 0 || count > largestRequest - old || !SetLength(old + count))
         return false;
     if (count > 0)
         memcpy(chars + old, source, static_cast<size_t>(count));
@@ -107,7 +111,7 @@ bool ByteArray::Append(const TextView& view)
 char* ByteArray::InsertGap(int32_t position, int32_t count)
 {
     int32_t old = length;
-    if (count > largestRequest - old || !SetLength(old + count))
+    if (position < 0 || position > old || count < 0 || count > largestRequest - old || !SetLength(old + count))
         return nullptr;
     memmove(chars + position + count, chars + position, static_cast<size_t>(old - position));
     return chars + position;
@@ -115,7 +119,7 @@ char* ByteArray::InsertGap(int32_t position, int32_t count)
 
 void ByteArray::Delete(int32_t position, int32_t count)
 {
-    if (position >= length)
+    if (position < 0 || count < 0 || position >= length)
         return;
     if (count >= length - position) {
         SetLength(position);
@@ -152,7 +156,7 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
 
 bool TextBuffer::SetLength(int32_t count)
 {
-    if (count > largestRequest - 1 || !reserveElements(chars, capacity, count + 1))
+    if (count < 0 || count > largestRequest - 1 || !reserveElements(chars, capacity, count + 1))
         return false;
     chars[count] = 0;
     length = count;
@@ -169,12 +173,12 @@ const char* TextBuffer::CStr()
 
 TextBuffer TextBuffer::Left(int32_t count) const
 {
-    return TextBuffer(chars, count < length ? count : length);
+    return TextBuffer(chars, count < 0 ? 0 : (count < length ? count : length));
 }
 
 TextBuffer TextBuffer::Mid(int32_t start, int32_t count) const
 {
-    if (start >= length)
+    if (start < 0 || start >= length)
         return TextBuffer();
     int32_t rest = length - start;
     return TextBuffer(chars + start, count < 0 || count > rest ? rest : count);
@@ -182,7 +186,7 @@ TextBuffer TextBuffer::Mid(int32_t start, int32_t count) const
 
 TextBuffer TextBuffer::Right(int32_t count) const
 {
-    int32_t taken = count < length ? count : length;
+    int32_t taken = count < 0 ? 0 : (count < length ? count : length);
     return TextBuffer(chars + length - taken, taken);
 }
 
@@ -217,7 +221,7 @@ WideArray::~WideArray()
 
 bool WideArray::SetLength(int32_t count)
 {
-    if (!reserveElements(chars, capacity, count))
+    if (count < 0 || !reserveElements(chars, capacity, count))
         return false;
     length = count;
     return true;
@@ -226,7 +230,7 @@ bool WideArray::SetLength(int32_t count)
 bool WideArray::Append(const uint16_t* source, int32_t count)
 {
     int32_t old = length;
-    if (count > largestRequest - old || !SetLength(old + count))
+    if (count < 0 || count > largestRequest - old || !SetLength(old + count))
         return false;
     if (count > 0)
         memcpy(chars + old, source, static_cast<size_t>(count) * sizeof(uint16_t));
@@ -241,7 +245,7 @@ WideTextBuffer::WideTextBuffer(const uint16_t* source, int32_t count)
 
 bool WideTextBuffer::SetLength(int32_t count)
 {
-    if (count > largestRequest - 1 || !reserveElements(chars, capacity, count + 1))
+    if (count < 0 || count > largestRequest - 1 || !reserveElements(chars, capacity, count + 1))
         return false;
     chars[count] = 0;
     length = count;
@@ -277,7 +281,7 @@ IntArray::~IntArray()
 
 bool IntArray::SetLength(int32_t count)
 {
-    if (!reserveElements(values, capacity, count))
+    if (count < 0 || !reserveElements(values, capacity, count))
         return false;
     length = count;
     return true;
@@ -294,7 +298,7 @@ bool IntArray::Append(int32_t value)
 int32_t* IntArray::InsertGap(int32_t position, int32_t count)
 {
     int32_t old = length;
-    if (count > largestRequest - old || !SetLength(old + count))
+    if (position < 0 || position > old || count < 0 || count > largestRequest - old || !SetLength(old + count))
         return nullptr;
     memmove(values + position + count, values + position, static_cast<size_t>(old - position) * sizeof(int32_t));
     return values + position;

@@ -30,7 +30,8 @@ public:
 };
 
 // Owned bytes with the raw growth rule; storage comes only when the length first exceeds 0.
-// SetLength and Append report false when storage cannot be obtained, and then change nothing.
+// SetLength, Append and InsertGap refuse a negative count, and a count whose storage cannot be
+// obtained, by reporting false (null) and changing nothing; Delete ignores negative arguments.
 class ByteArray : public TextView {
 public:
     ByteArray() = default;

@@ -1,6 +1,5 @@
 #!/usr/bin/env python3
-"""Turns resources/messages.tsv into the string table blocks: a resource script for Windows
-and a C++ table for Linux, both holding the same 16-entry UTF-16 blocks."""
+"""Turns resources/messages.tsv into the same 16-entry string table blocks for Windows (.rc) and Linux (C++)."""
 import sys
 
 LANGUAGES = (1033, 2052)

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Runs every test suite (Linux build with wine and PE checks, sanitizer build, brief fuzzing)
-# and ends with one count line over all of them.
+# Runs every test suite (Linux with wine and PE checks, sanitizers, brief fuzzing) and ends with one count line.
 set -u
 build=$(realpath "${1:-build}")
 passed=0
@@ -28,25 +27,48 @@ count_ctest() { # folder, label-arguments...
 wine_dir=$(dirname "${WYR_WINE:-/usr/lib/wine/wine64}")
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 export WYR_WINESERVER="$wine_dir/wineserver"
+stop_wineserver() { "$WYR_WINESERVER" -k >/dev/null 2>&1 || true; }
+trap stop_wineserver EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# The first process of a wineserver session sets off service starts: the auto-start services, then RpcSs
+# from the desktop process, or sometimes not at all. A launcher run without arguments that asks for the
+# service dispatcher while a start is pending is handed that start and runs as the service, so wait until
+# RpcSs, the last of them, runs, starting it where the session did not. Gives up after a minute.
+settle_wine_services() {
+  local deadline=$((SECONDS + 60)) state
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    state=$("$wine_dir/wine64" sc query rpcss 2>/dev/null | tr -d '\r' | sed -n 's/^ *STATE *: *[0-9]* *//p')
+    case $state in
+      RUNNING*) return 0 ;;
+      STOPPED*) "$wine_dir/wine64" sc start rpcss >/dev/null 2>&1 ;;
+    esac
+    sleep 0.5
+  done
+  echo "warning: wine's RpcSs service is not running; a wine test may be handed a pending service start" >&2
+}
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine_dir/wine64" wineboot -i >/dev/null 2>&1 || true
   # A new prefix's service manager answers erratically until the first boot has settled.
   "$WYR_WINESERVER" -w >/dev/null 2>&1 || true
 fi
 "$WYR_WINESERVER" -p >/dev/null 2>&1 || true
-"$WYR_WINESERVER" -w >/dev/null 2>&1 &
+settle_wine_services
 
 count_ctest "$build/linux" -j 2
-# Under the sanitizers a report ends the process with a failure.
-ASAN_OPTIONS="handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1" \
-UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-  count_ctest "$build/linux-asan" -j 2
+# Under the sanitizers a report ends the process with a failure. Leaks count in the unit tests; a Java
+# runtime's own allocations would drown them in the tests that start one.
+sanitizer_options="handle_segv=0:allow_user_segv_handler=1:abort_on_error=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+ASAN_OPTIONS="$sanitizer_options:detect_leaks=1" count_ctest "$build/linux-asan" -j 2 -L unit
+ASAN_OPTIONS="$sanitizer_options:detect_leaks=0" count_ctest "$build/linux-asan" -j 2 -LE unit
 
 # Each fuzz target runs briefly; a finding counts as a failed test.
 bash "$(dirname "$0")/run-fuzz.sh" "$build" "${WYR_FUZZ_CHECK_SECONDS:-20}" | tee "$build/fuzz-check.log"
 passed=$((passed + $(grep -c '^fuzz ok' "$build/fuzz-check.log")))
 failed=$((failed + $(grep -c '^fuzz FAILED' "$build/fuzz-check.log")))
 
-"$WYR_WINESERVER" -k >/dev/null 2>&1 || true
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

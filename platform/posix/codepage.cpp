@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "platform/handle.h"
+#include "platform/posix/process_locale.h"
 
 namespace {
 
@@ -18,9 +19,14 @@ struct ConverterTraits {
 };
 using Converter = ScopedHandle<ConverterTraits>;
 
-// The charset the environment's locale names; set up by initialiseProcessLocale.
+// Set when the environment's locale is not installed but names a charset that iconv converts.
+char namedCharset[64];
+
+// The charset of the environment's locale, as initialiseProcessLocale set it up.
 const char* localeCharset()
 {
+    if (namedCharset[0] != 0)
+        return namedCharset;
     const char* charset = nl_langinfo(CODESET);
     return charset != nullptr && charset[0] != 0 ? charset : "ANSI_X3.4-1968";
 }
@@ -64,6 +70,27 @@ size_t convertBytes(const char* from, const char* to, const char* input, size_t 
 }
 
 } // namespace
+
+bool useNamedCharset(const char* localeName)
+{
+    namedCharset[0] = 0;
+    const char* dot = strchr(localeName, '.');
+    if (dot == nullptr)
+        return false;
+    // A modifier (@euro) follows the charset and is no part of it.
+    size_t length = strcspn(dot + 1, "@");
+    char charset[sizeof namedCharset];
+    if (length == 0 || length >= sizeof charset)
+        return false;
+    memcpy(charset, dot + 1, length);
+    charset[length] = 0;
+    Converter toCharset(iconv_open(charset, "UTF-16LE"));
+    Converter fromCharset(iconv_open("UTF-16LE", charset));
+    if (!toCharset.valid() || !fromCharset.valid())
+        return false;
+    memcpy(namedCharset, charset, length + 1);
+    return true;
+}
 
 int32_t convertWideToAnsi(const uint16_t* units, int32_t count, char* output, int32_t outputSize)
 {

@@ -1,13 +1,18 @@
 // The process's own file, start folder, environment and locale on POSIX.
 #include "platform/process.h"
 
+#include <limits.h>
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include "platform/posix/process_locale.h"
+
 extern char** environ;
+
+const int32_t pathBufferSize = PATH_MAX;
 
 namespace {
 
@@ -33,11 +38,16 @@ bool namesUtf8(const char* locale)
 
 void initialiseProcessLocale()
 {
+    // Each call starts over from the environment, as the process once did from the C locale.
+    useNamedCharset("");
     if (setlocale(LC_ALL, "") != nullptr)
         return;
+    setlocale(LC_ALL, "C");
     // A locale that is named but not installed still tells its charset; keep that much.
-    if (namesUtf8(localeVariable("LC_CTYPE")))
-        setlocale(LC_CTYPE, "C.UTF-8");
+    const char* name = localeVariable("LC_CTYPE");
+    if (namesUtf8(name) && setlocale(LC_CTYPE, "C.UTF-8") != nullptr)
+        return;
+    useNamedCharset(name);
 }
 
 TextBuffer executableFilePath()
@@ -80,7 +90,6 @@ bool readEnvironment(const char* name, TextBuffer& value)
     return true;
 }
 
-// Used by the string table: the message language follows LC_ALL, then LC_MESSAGES, then LANG.
 int userLanguageIsChinese()
 {
     const char* locale = localeVariable("LC_MESSAGES");

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "platform/posix/process_locale.h"
 #include "platform/posix/string_table_data.h"
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "platform/win32/windows_api.h"
 
+const int32_t pathBufferSize = MAX_PATH;
+
 void initialiseProcessLocale()
 {
 }

@@ -258,7 +258,7 @@ CASES
   fi
 fi
 
-# --- Paths at the 260-character limit -----------------------------------------------------------
+# --- Paths at the limit: 260 characters on Windows, 4096 (PATH_MAX) on Linux, terminator included --
 # deep_folder length: a folder under the scratch folder whose native spelling, with a separator, is
 # exactly 'length' characters long.
 deep_folder() {
@@ -289,10 +289,10 @@ while IFS='|' read -r length files expected; do
   expect_eq "exe path of $length characters: minjre" "$expected" "$(field get:minjre)"
   expect_eq "exe path of $length characters: embedded text" "app.Main" "$(field embedded:mainclass)"
 done < <(if [ "$target" = linux ]; then cat <<'CASES'
-255|tool.cfg tool.config|cfg
-256|tool.cfg tool.config|
-252|tool.config|config
-253|tool.config|
+4091|tool.cfg tool.config|cfg
+4092|tool.cfg tool.config|
+4088|tool.config|config
+4089|tool.config|
 CASES
 else cat <<'CASES'
 259|tool.cfg tool.config|cfg
@@ -301,8 +301,17 @@ else cat <<'CASES'
 CASES
 fi)
 
-# An executable path beyond the limit leaves the executable's texts empty, without harm.
-folder=$(deep_folder 300)
+# An executable path beyond the limit leaves the executable's texts empty, without harm. Linux starts no
+# program by a path that long: a link part of the way keeps the path given short and the real one long.
+if [ "$target" = linux ]; then
+  folder=$(deep_folder 4200)
+  hop=${folder:0:2100}
+  hop=${hop%/*}
+  ln -s "$hop" "$scratch/hop"
+  folder="$scratch/hop/${folder#"$hop"/}"
+else
+  folder=$(deep_folder 300)
+fi
 make_app "$folder/tool$ext" "$comment"
 bytes 'minjre 1.8' "$folder/tool.cfg"
 run_probe "$work" "$folder/tool$ext" get:minjre

@@ -1,1 +1,2 @@
+# The example applications, packaged as the demo packages them, on a real Java runtime.
 wyr_integration_test(examples_linux examples_linux.sh LABELS linux)

@@ -1,3 +1,9 @@
+# Entry and command dispatch under Linux and wine, and the layout of both Windows executables.
 wyr_integration_test(dispatch_linux foundation_dispatch.sh LABELS linux ARGS linux)
 wyr_integration_test(dispatch_wine foundation_dispatch.sh LABELS wine ARGS wine)
-wyr_integration_test(pe_layout foundation_pe.sh LABELS pe)
+wyr_integration_test(pe_layout foundation_pe.sh LABELS pe ARGS ${PROJECT_VERSION})
+# A launcher run without arguments asks for the service dispatcher and is handed any service start
+# pending in the shared prefix, such as those the service tests set off: run alone.
+if(TEST dispatch_wine)
+  set_tests_properties(dispatch_wine PROPERTIES RUN_SERIAL TRUE)
+endif()

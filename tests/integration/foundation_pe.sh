@@ -1,6 +1,22 @@
 #!/usr/bin/env bash
-# The Windows executables' exports, imports and string table blocks, read from the PE files.
+# The Windows executables read from their PE files: exports, imports, string tables, version record, manifest.
 . "$(dirname "$0")/lib.sh"
+version=$1
+
+# The 16 texts of a string table block as resources/messages.tsv gives them, line feeds written \n.
+expected_block() { # block language
+  awk -F'\t' -v block="$1" -v language="$2" '
+    /^#/ || NF < 3 || $2 != language { next }
+    int($1 / 16) + 1 == block { text = $0; sub(/^[^\t]*\t[^\t]*\t/, "", text); entry[$1 % 16] = text }
+    END { for (i = 0; i < 16; i++) print entry[i] }' "$WYR_SOURCE_DIR/resources/messages.tsv"
+}
+
+# Vista, 7, 8, 8.1 and 10 (which 11 shares), in that order.
+supported_systems='{e2011457-1546-43c5-a5fe-008deee3d3f0}
+{35138b9a-5d96-4fbd-8e2d-a2440225f93a}
+{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}
+{1f676c76-80e1-4239-95bb-83d0f6d0da78}
+{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'
 
 check_pe() { # arch objdump file export1 export2
   local arch=$1 objdump=$2 file=$3
@@ -17,19 +33,32 @@ check_pe() { # arch objdump file export1 export2
   done
   expect_contains "$arch imports KERNEL32" "KERNEL32.DLL" "$dlls"
   expect_contains "$arch is a console program" "Subsystem		00000003" "$dump"
-  # The resource tree: RT_STRING (6) blocks 1, 17, 18, 65, each in 1033 and 2052.
-  local blocks
-  blocks=$(python3 "$WYR_SOURCE_DIR/tests/integration/pe_resources.py" "$file" 6)
+  local resources="$WYR_SOURCE_DIR/tests/integration/pe_resources.py"
+  # The string table: blocks 1, 17, 18 and 65, both languages, entry by entry as the message source has them.
+  local block language
   for block in 1 17 18 65; do
     for language in 1033 2052; do
-      expect_contains "$arch string block $block/$language" "$block/$language" "$blocks"
+      expect_eq "$arch string block $block/$language" "$(expected_block "$block" "$language")" \
+        "$(python3 "$resources" "$file" 6 "$block" "$language" 2>&1)"
     done
   done
-  expect_eq "$arch version record" "wyr" "$(python3 "$WYR_SOURCE_DIR/tests/integration/pe_resources.py" "$file" version ProductName)"
-  expect_eq "$arch English hint" "Service type application.\\n\\nUse /install to install service." \
-    "$(python3 "$WYR_SOURCE_DIR/tests/integration/pe_resources.py" "$file" 6 65 1033 | head -1)"
-  expect_eq "$arch Chinese service name" "wyr" \
-    "$(python3 "$WYR_SOURCE_DIR/tests/integration/pe_resources.py" "$file" 6 17 2052 | head -1)"
+  # The version record names the product and carries the project's version, as text and as numbers.
+  local key value
+  while IFS='|' read -r key value; do
+    expect_eq "$arch version record $key" "$value" "$(python3 "$resources" "$file" version "$key" 2>&1)"
+  done <<CASES
+ProductName|wyr
+ProductVersion|$version
+FileVersion|$version
+CASES
+  expect_eq "$arch numeric file and product versions" "$version.0"$'\n'"$version.0" \
+    "$(python3 "$resources" "$file" fixed-version 2>&1)"
+  # The manifest: no elevation, and every Windows from Vista to 10 declared supported.
+  local manifest
+  manifest=$(python3 "$resources" "$file" manifest 2>&1)
+  expect_contains "$arch manifest runs as invoker" '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' "$manifest"
+  expect_eq "$arch manifest supported systems" "$supported_systems" \
+    "$(printf '%s\n' "$manifest" | sed -n 's/.*<supportedOS Id="\([^"]*\)".*/\1/p')"
 }
 
 check_pe x86_64 x86_64-w64-mingw32-objdump "$WYR_WIN64_DIR/wyr.exe" \

@@ -4,6 +4,8 @@
 pe_resources.py FILE TYPE            lists NAME/LANGUAGE of every resource of that type
 pe_resources.py FILE 6 BLOCK LANG    prints the 16 texts of a string table block, one per line
 pe_resources.py FILE version KEY     prints a StringFileInfo value of the version record
+pe_resources.py FILE fixed-version   prints the record's numeric file and product versions, a.b.c.d each
+pe_resources.py FILE manifest        prints the application manifest (type 24, name 1)
 """
 import struct
 import sys
@@ -74,6 +76,15 @@ def main():
         while record[at] == "\0":
             at += 1
         print(record[at:record.index("\0", at)])
+    elif kind == "fixed-version":
+        record = next(v for (t, _, _), v in found.items() if t == 16)
+        at = record.index(struct.pack("<I", 0xFEEF04BD))
+        file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIII", record, at + 8)
+        for high, low in ((file_ms, file_ls), (product_ms, product_ls)):
+            print("%d.%d.%d.%d" % (high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF))
+    elif kind == "manifest":
+        manifest = next(v for (t, name, _), v in found.items() if t == 24 and name == 1)
+        sys.stdout.write(manifest.decode("utf-8"))
     elif len(sys.argv) > 3:
         block = found[(int(kind), int(sys.argv[3]), int(sys.argv[4]))]
         for text in block_texts(block):

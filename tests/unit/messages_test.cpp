@@ -71,6 +71,22 @@ TEST(Messages, ChineseFollowsLcAllThenLcMessagesThenLang)
     }
 }
 
+TEST(Messages, UninstalledLocaleStillGivesTheCharsetItNames)
+{
+    struct Case { const char* all; const char* expected; };
+    const Case cases[] = {
+        {"zh_CN.GBK", "\xB4\xED\xCE\xF3"},
+        {"zh_CN.UTF-8", "错误"},
+        {"zh_CN.NO-SUCH-CHARSET", "??"},
+        {"zh_CN.gb18030@mod", "\xB4\xED\xCE\xF3"},
+    };
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.all, 1);
+        initialiseProcessLocale();
+        EXPECT_EQ(text(loadMessageText(10)), c.expected) << c.all;
+    }
+}
+
 TEST_F(English, FormatTextFillsAndGrows)
 {
     TextBuffer target;

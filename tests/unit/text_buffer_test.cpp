@@ -106,6 +106,41 @@ TEST(TextBuffer, DeleteAndInsertGap)
     EXPECT_EQ(buffer.chars[buffer.length], 0);
 }
 
+TEST(TextBuffer, NegativeCountsAndPositionsChangeNothing)
+{
+    // Before they were refused, a negative length wrote the terminator in front of the storage.
+    TextBuffer buffer("abc");
+    ByteArray bytes("abc", 3);
+    const uint16_t units[] = {'a', 'b', 'c', 0};
+    WideTextBuffer wide(units);
+    IntArray values;
+    values.Append(7);
+    EXPECT_FALSE(buffer.SetLength(-1));
+    EXPECT_FALSE(buffer.Append("x", -1));
+    EXPECT_FALSE(buffer.Append("x", -2));
+    EXPECT_EQ(buffer.InsertGap(-1, 1), nullptr);
+    EXPECT_EQ(buffer.InsertGap(4, 1), nullptr);
+    EXPECT_EQ(buffer.InsertGap(1, -1), nullptr);
+    buffer.Delete(-1, 1);
+    buffer.Delete(1, -1);
+    EXPECT_FALSE(bytes.SetLength(-3));
+    EXPECT_FALSE(bytes.Append("x", -1));
+    EXPECT_FALSE(wide.SetLength(-1));
+    EXPECT_FALSE(wide.Append(wide.chars, -1));
+    EXPECT_FALSE(values.SetLength(-1));
+    EXPECT_EQ(values.InsertGap(0, -1), nullptr);
+    EXPECT_EQ(text(buffer), "abc");
+    EXPECT_EQ(buffer.chars[3], 0);
+    EXPECT_EQ(bytes.length, 3);
+    EXPECT_EQ(wide.length, 3);
+    EXPECT_EQ(wide.chars[3], 0);
+    EXPECT_EQ(values.length, 1);
+    // Substrings of a negative size are empty rather than reaching outside the text.
+    EXPECT_EQ(text(buffer.Left(-1)), "");
+    EXPECT_EQ(text(buffer.Right(-1)), "");
+    EXPECT_EQ(text(buffer.Mid(-1)), "");
+}
+
 TEST(TextBuffer, CompareAndConcat)
 {
     TextBuffer abc("abc");
