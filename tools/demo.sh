@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# The demo: packages examples/hello and examples/clock-service for Linux, Windows x86_64 and
-# Windows i686, runs hello in the console, then the clock under /test, as a notify service and,
-# under wine64, as a service of Wine's service manager.
+# The demo: packages the examples for every target and runs them in the console and as services.
 set -eu
 build=$(realpath "${1:-build}")
 source_dir=$(realpath "$(dirname "$0")/..")

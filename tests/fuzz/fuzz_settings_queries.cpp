@@ -1,5 +1,4 @@
-// Fuzzes the line reader and key queries over arbitrary settings texts and keys against a plain
-// string model of the settings format.
+// Fuzzes the line reader and key queries against a plain string model of the settings format.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>

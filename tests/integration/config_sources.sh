@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# What LaunchConfig gathers from real files: settings file names, archive comments appended to a
-# real executable, the two folders, queries, expansion and resolution, long paths.
+# What LaunchConfig gathers from real files, real executables with archives and real folders.
 . "$(dirname "$0")/lib.sh"
 target=$1
 

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The example applications, packaged as the demo packages them, on the real JVM: hello in the
-# console, the clock under /test and as a notify service that pauses, continues and stops.
+# The example applications, packaged as the demo packages them, on the real JVM and notify socket.
 . "$(dirname "$0")/lib.sh"
 
 pack="$WYR_LINUX_DIR/wyr-pack"

@@ -1,7 +1,5 @@
 #!/usr/bin/env bash
-# The Windows x86_64 launcher as a service of Wine's service manager: the registration as the
-# manager keeps it, and services started by the manager on the scripted runtime double, whose
-# "Java program" binds the bridge's natives as a runtime does and answers the handler's calls.
+# The Windows x86_64 launcher as a service of Wine's service manager, on the runtime double.
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG

@@ -1,5 +1,4 @@
-// Reports what the launcher handed over: the arguments, the VM's input options, the class path
-// and the two application properties.
+// Reports what the launcher handed over: arguments, VM options, class path, the two properties.
 package vmtest;
 
 import java.lang.management.ManagementFactory;
