@@ -87,9 +87,6 @@ void yieldToOtherThreads();
 // A VM option service mode needs so that the Java runtime leaves the service's signals to the
 // launcher, or null where there is none.
 const char* serviceVmOption();
-// True where the Java runtime can load the running executable as the bridge's native library;
-// elsewhere the launcher binds the natives itself.
-bool executableLoadsAsLibrary();
 
 // ---- Requests to an installed service, from a console ----
 

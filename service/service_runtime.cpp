@@ -92,10 +92,11 @@ void stopProgram()
     vm->DetachCurrentThread();
 }
 
+// The class's own System.load binds the natives where the runtime can load the executable as
+// a library, but a Linux executable cannot be loaded so, and a runtime that denies native
+// access refuses the load: binding them here as well makes service mode independent of both.
 bool bindNatives(JNIEnv* env, jclass manager)
 {
-    if (executableLoadsAsLibrary())
-        return true;
     JNINativeMethod methods[] = {
         {const_cast<char*>("nativeSetServiceStatus"), const_cast<char*>("(I)V"),
          reinterpret_cast<void*>(Java_com_plovatek_wyr_ServiceStatusManager_nativeSetServiceStatus)},

@@ -447,11 +447,6 @@ const char* serviceVmOption()
     return "-Xrs";
 }
 
-bool executableLoadsAsLibrary()
-{
-    return false;
-}
-
 ServiceRequestOutcome requestService(const char* name, ServiceRequest, int, char**, uint32_t&)
 {
     // Only systemctl talks to systemd, and the launcher does not call it: an installed unit

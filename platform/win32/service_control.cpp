@@ -257,11 +257,6 @@ const char* serviceVmOption()
     return nullptr;
 }
 
-bool executableLoadsAsLibrary()
-{
-    return true;
-}
-
 ServiceRequestOutcome requestService(const char* name, ServiceRequest request, int count, char** args,
                                      uint32_t& state)
 {

@@ -141,6 +141,9 @@ expect_contains "the bridge loads the executable itself" \
   "bridge: System.load $(winpath "$app_dir/run.exe") -> loaded" "$log"
 expect_contains "both natives bind to the executable's exports" \
   "bridge: nativeSetServiceStatus bound, nativeSetServiceStatusHandler bound" "$log"
+expect_contains "the launcher binds the same functions by name as well" \
+  "RegisterNatives com/plovatek/wyr/ServiceStatusManager.nativeSetServiceStatus (I)V -> bound, the same as the export
+RegisterNatives com/plovatek/wyr/ServiceStatusManager.nativeSetServiceStatusHandler (Lcom/plovatek/wyr/ServiceStatusHandler;)V -> bound, the same as the export" "$log"
 marked=$(line_of "SetStaticBooleanField com/plovatek/wyr/ServiceStatusManager.isRunAsService 1" "$log")
 main_called=$(line_of "CallStaticVoidMethod app/Main.main" "$log")
 [ -n "$marked" ] && [ -n "$main_called" ] && [ "$marked" -lt "$main_called" ] ||
@@ -209,6 +212,25 @@ log=$(double_log plain)
 expect_contains "no handler: System.exit(0) all the same" "System.exit 0" "$log"
 expect_not_contains "no handler: no Java handler call" "CallBooleanMethod" "$log"
 run plain /uninstall
+
+# --- a runtime that denies the bridge's System.load: the launcher's own binding keeps service mode --
+pack denied --mainclass app.Main --display-name "wyr test denied$suffix"
+installed+=("$app_dir/denied.exe")
+script denied "deny load;$manager;class app/Main;main handler app/Handler status 7 wait;class app/Handler;method canPause ()Z;$handler_methods"
+run denied /install
+run denied /start
+ask wait denied 7 20
+expect_eq "load denied: the handler registers and the program's report arrives" \
+  "state 7 accepted 3 exit 0 specific 0" "$answer"
+log=$(double_log denied)
+expect_contains "load denied: refused" "-> denied" "$log"
+expect_contains "load denied: service mode all the same" \
+  "SetStaticBooleanField com/plovatek/wyr/ServiceStatusManager.isRunAsService 1" "$log"
+expect_not_contains "load denied: no native call fails" "native unbound" "$log"
+run denied /stop
+ask wait denied 1 20
+expect_contains "load denied: stop reaches onStop" "CallBooleanMethod app/Handler.onStop -> true" "$(double_log denied)"
+run denied /uninstall
 
 # --- no bridge class in the archive: the program runs, nothing is said about the class -------------
 pack nobridge --mainclass app.Main --no-bridge --display-name "wyr test nobridge$suffix"
