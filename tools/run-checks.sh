@@ -32,30 +32,13 @@ trap stop_wineserver EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The first process of a wineserver session sets off service starts: the auto-start services, then RpcSs
-# from the desktop process, or sometimes not at all. A launcher run without arguments that asks for the
-# service dispatcher while a start is pending is handed that start and runs as the service, so wait until
-# RpcSs, the last of them, runs, starting it where the session did not. Gives up after a minute.
-settle_wine_services() {
-  local deadline=$((SECONDS + 60)) state
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    state=$("$wine_dir/wine64" sc query rpcss 2>/dev/null | tr -d '\r' | sed -n 's/^ *STATE *: *[0-9]* *//p')
-    case $state in
-      RUNNING*) return 0 ;;
-      STOPPED*) "$wine_dir/wine64" sc start rpcss >/dev/null 2>&1 ;;
-    esac
-    sleep 0.5
-  done
-  echo "warning: wine's RpcSs service is not running; a wine test may be handed a pending service start" >&2
-}
-
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine_dir/wine64" wineboot -i >/dev/null 2>&1 || true
   # A new prefix's service manager answers erratically until the first boot has settled.
   "$WYR_WINESERVER" -w >/dev/null 2>&1 || true
 fi
 "$WYR_WINESERVER" -p >/dev/null 2>&1 || true
-settle_wine_services
+bash "$(dirname "$0")/settle-wine.sh" "$wine_dir/wine64" || true
 
 count_ctest "$build/linux" -j 2
 # Under the sanitizers a report ends the process with a failure. Leaks count in the unit tests; a Java

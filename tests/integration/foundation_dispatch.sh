@@ -16,13 +16,7 @@ else
   launcher="$WYR_WIN64_DIR/wyr.exe"
   # Run alone, this may be the first process of a wineserver session, which sets off service starts
   # (RpcSs last); a run without arguments would be handed a pending one. Let them finish first.
-  for _ in $(seq 120); do
-    case $(wine_run sc query rpcss | strip_cr | sed -n 's/^ *STATE *: *[0-9]* *//p') in
-      RUNNING*) break ;;
-      STOPPED*) wine_run sc start rpcss >/dev/null ;;
-    esac
-    sleep 0.5
-  done
+  bash "$WYR_SOURCE_DIR/tools/settle-wine.sh" "$WYR_WINE" || true
 fi
 
 run() { # locale, executable, arguments... -> sets out (every line break kept) and status
