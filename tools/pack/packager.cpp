@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "config/launch_config.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "text/text_buffer.h"
@@ -215,20 +216,18 @@ bool checkSettingsText(const std::string& text, size_t fileSize, const std::stri
     return true;
 }
 
-// True when a line of 'text' belongs to 'key' as the launcher reads lines: after its leading
-// spaces it begins with the key, in any letter case.
+// True when a line of 'text' belongs to 'key' as the launcher reads lines, with its own line
+// reader: after its leading spaces the line begins with the key, in any letter case.
 bool holdsKeyLine(const std::string& text, const std::string& key)
 {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        size_t first = text.find_first_not_of(' ', start);
-        if (first < end && end - first >= key.size() && startsWithIgnoringCase(text.c_str() + first, key.c_str(),
-                                                                                static_cast<int32_t>(key.size())))
+    LineReader reader(text.c_str());
+    TextBuffer line;
+    while (reader.nextLine(line)) {
+        const char* start = line.CStr();
+        while (*start == ' ')
+            ++start;
+        if (startsWithIgnoringCase(start, key.c_str(), static_cast<int32_t>(key.size())))
             return true;
-        start = end + 1;
     }
     return false;
 }
