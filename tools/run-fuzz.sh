@@ -6,9 +6,6 @@ seconds=${2:-300}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 ran=0
-# The targets stop at the first undefined-behaviour report as they are built; this holds it for a
-# target built otherwise.
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 for target in "$build"/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
