@@ -37,11 +37,18 @@ TextBuffer unitFolder()
     return TextBuffer(chosen != nullptr && chosen[0] != 0 ? chosen : "/etc/systemd/system");
 }
 
-// The characters systemd takes in a unit name; '@' separates a template from its instance.
-bool unitNameCharacter(char c)
+// True when every character of 'name' is one systemd takes in a unit name ('@' separates a
+// template from its instance) or one of 'alsoTaken'.
+bool onlyUnitNameCharacters(const char* name, const char* alsoTaken)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           (c != 0 && strchr(":_.-@", c) != nullptr);
+    for (const char* at = name; *at != 0; ++at) {
+        char c = *at;
+        bool taken = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     strchr(":_.-@", c) != nullptr || strchr(alsoTaken, c) != nullptr;
+        if (!taken)
+            return false;
+    }
+    return true;
 }
 
 // The service's own name, which becomes "<name>.service": systemd's characters only (so nothing
@@ -54,11 +61,7 @@ bool usableUnitName(const char* name)
     size_t length = strlen(name);
     if (length > 255 - strlen(".service") || name[length - 1] == '@')
         return false;
-    for (const char* at = name; *at != 0; ++at) {
-        if (!unitNameCharacter(*at))
-            return false;
-    }
-    return true;
+    return onlyUnitNameCharacters(name, "");
 }
 
 // A dependency names another unit, which may carry systemd's own escapes ("\x2d"): backslashes
@@ -68,11 +71,7 @@ bool usableDependency(const char* name)
     char last = name[strlen(name) - 1];
     if (name[0] == '@' || last == '@' || last == '\\')
         return false;
-    for (const char* at = name; *at != 0; ++at) {
-        if (!unitNameCharacter(*at) && *at != '\\')
-            return false;
-    }
-    return true;
+    return onlyUnitNameCharacters(name, "\\");
 }
 
 bool usableDependencies(const char* dependencies)
