@@ -47,9 +47,9 @@ TextBuffer buildClassPath(bool& complete)
     if (theLaunchConfig != nullptr)
         theLaunchConfig->queryKey(TextBuffer("classpath"), collectClassPathEntries, &entries, false);
     TextBuffer classPath = executableFilePath();
-    bool joined = classPath.Append(entries.text);
-    bool withClassPath = appendEnvironmentValue(classPath, "CLASSPATH");
-    bool withClassPath2 = appendEnvironmentValue(classPath, "CLASS_PATH");
-    complete = entries.complete && joined && withClassPath && withClassPath2;
+    // Each part is appended whatever became of the ones before it.
+    complete = classPath.Append(entries.text) && entries.complete;
+    complete = appendEnvironmentValue(classPath, "CLASSPATH") && complete;
+    complete = appendEnvironmentValue(classPath, "CLASS_PATH") && complete;
     return classPath;
 }

@@ -49,7 +49,6 @@ const SettingFlag settingFlags[] = {
     {"--jvmdll", "jvmdll", false},
 };
 
-
 // A major number, optionally followed by a dot and a minor number: "11", "1.8".
 bool isVersionNumber(const std::string& text)
 {
