@@ -56,6 +56,16 @@ ask() {
 # Which log line comes first: prints the line numbers of two patterns.
 line_of() { grep -n -m1 -F -- "$1" <<<"$2" | cut -d: -f1; }
 
+# install_service NAME SCRIPT [wyr-pack flags...]: NAME packed with a display name of its own, its
+# runtime double scripted with SCRIPT, registered, and taken away again when the script ends.
+install_service() {
+  local name=$1 lines=$2; shift 2
+  pack "$name" "$@" --display-name "wyr test $name$suffix"
+  installed+=("$app_dir/$name.exe")
+  script "$name" "$lines"
+  run "$name" /install
+}
+
 # --- registration: demand start, quoted path, dependencies, description; auto; twice; removal --------
 pack reg --display-name "Registration test $suffix" --description "Registered by the tests" --depends "AlphaSvc/BetaSvc"
 installed+=("$app_dir/reg.exe")
@@ -118,10 +128,7 @@ done
 # --- a pausable handler: start parameters, pause and continue, the program's own report, stop -------
 manager='class com/plovatek/wyr/ServiceStatusManager;field isRunAsService Z'
 handler_methods='method onPause ()Z;method onContinue ()Z;method onStop ()Z'
-pack run --mainclass app.Main --display-name "wyr test run$suffix"
-installed+=("$app_dir/run.exe")
-script run "$manager;class app/Main;main print handler app/Handler status 7 wait;class app/Handler;method canPause ()Z;$handler_methods"
-run run /install
+install_service run "$manager;class app/Main;main print handler app/Handler status 7 wait;class app/Handler;method canPause ()Z;$handler_methods" --mainclass app.Main
 run run /start first "second word"
 # The program reports paused as soon as main runs, which may come before /start asks for the
 # state: either answer is right here (the refuse service below shows /start's running).
@@ -180,10 +187,7 @@ expect_eq "/status once stopped" "Service 'run$suffix' is stopped." "$out"
 run run /uninstall
 
 # --- onPause answers false: the service stays running; no handler: stop still ends the program -------
-pack refuse --mainclass app.Main --display-name "wyr test refuse$suffix"
-installed+=("$app_dir/refuse.exe")
-script refuse "$manager;class app/Main;main handler app/Handler wait;class app/Handler;method canPause ()Z;method onPause ()Z false;method onContinue ()Z;method onStop ()Z"
-run refuse /install
+install_service refuse "$manager;class app/Main;main handler app/Handler wait;class app/Handler;method canPause ()Z;method onPause ()Z false;method onContinue ()Z;method onStop ()Z" --mainclass app.Main
 run refuse /start
 expect_eq "start: message" "Service 'refuse$suffix' is running." "$out"
 expect_eq "start: status" 0 "$status"
@@ -195,10 +199,7 @@ expect_contains "pause answered false: onPause was asked" "CallBooleanMethod app
 run refuse /stop
 run refuse /uninstall
 
-pack plain --mainclass app.Main --display-name "wyr test plain$suffix"
-installed+=("$app_dir/plain.exe")
-script plain "$manager;class app/Main;main status 7 wait"
-run plain /install
+install_service plain "$manager;class app/Main;main status 7 wait" --mainclass app.Main
 run plain /start
 ask wait plain 4 20
 expect_eq "no handler: only stop accepted, the report of paused ignored" "state 4 accepted 1 exit 0 specific 0" "$answer"
@@ -214,10 +215,7 @@ expect_not_contains "no handler: no Java handler call" "CallBooleanMethod" "$log
 run plain /uninstall
 
 # --- a runtime that denies the bridge's System.load: the launcher's own binding keeps service mode --
-pack denied --mainclass app.Main --display-name "wyr test denied$suffix"
-installed+=("$app_dir/denied.exe")
-script denied "deny load;$manager;class app/Main;main handler app/Handler status 7 wait;class app/Handler;method canPause ()Z;$handler_methods"
-run denied /install
+install_service denied "deny load;$manager;class app/Main;main handler app/Handler status 7 wait;class app/Handler;method canPause ()Z;$handler_methods" --mainclass app.Main
 run denied /start
 ask wait denied 7 20
 expect_eq "load denied: the handler registers and the program's report arrives" \
@@ -233,10 +231,7 @@ expect_contains "load denied: stop reaches onStop" "CallBooleanMethod app/Handle
 run denied /uninstall
 
 # --- no bridge class in the archive: the program runs, nothing is said about the class -------------
-pack nobridge --mainclass app.Main --no-bridge --display-name "wyr test nobridge$suffix"
-installed+=("$app_dir/nobridge.exe")
-script nobridge "hide com/plovatek/wyr/ServiceStatusManager;class app/Main;main print wait"
-run nobridge /install
+install_service nobridge "hide com/plovatek/wyr/ServiceStatusManager;class app/Main;main print wait" --mainclass app.Main --no-bridge
 run nobridge /start
 ask wait nobridge 4 20
 log=$(double_log nobridge)
@@ -249,10 +244,7 @@ expect_eq "no bridge: stopped cleanly" "state 1 accepted 1 exit 0 specific 0" "$
 run nobridge /uninstall
 
 # --- a stop before the VM exists: reported at once; the program ends as soon as it could start ---
-pack early --mainclass app.Main --display-name "wyr test early$suffix"
-installed+=("$app_dir/early.exe")
-script early "create slow 3;$manager;class app/Main;main print wait"
-run early /install
+install_service early "create slow 3;$manager;class app/Main;main print wait" --mainclass app.Main
 run early /start
 ask wait early 4 20
 waited=0
@@ -268,18 +260,12 @@ expect_not_contains "early stop: no handler call without a VM" "AttachCurrentThr
 run early /uninstall
 
 # --- a failed launch: stopped with the service-specific exit code and the launch outcome ----------
-pack broken --mainclass app.Main --display-name "wyr test broken$suffix"
-installed+=("$app_dir/broken.exe")
-script broken "create fail"
-run broken /install
+install_service broken "create fail" --mainclass app.Main
 run broken /start
 ask wait broken 1 20
 expect_eq "VM creation fails: 1066 and outcome 4" "state 1 accepted 1 exit 1066 specific 4" "$answer"
 run broken /uninstall
-pack missing --mainclass app.Missing --display-name "wyr test missing$suffix"
-installed+=("$app_dir/missing.exe")
-script missing "class app/Main;main print"
-run missing /install
+install_service missing "class app/Main;main print" --mainclass app.Missing
 run missing /start
 ask wait missing 1 20
 expect_eq "main class missing: 1066 and outcome 7" "state 1 accepted 1 exit 1066 specific 7" "$answer"
