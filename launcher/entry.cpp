@@ -9,9 +9,14 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "vm/jvm_host.h"
+#include "vm/startup_cache.h"
 
 int runLauncher(int argc, char** argv, LauncherKind kind)
 {
+    // The start-up cache's helper runs in the background: no console, no settings, no box.
+    int helperStatus = 0;
+    if (runStartupCacheHelper(argc - 1, argv + 1, helperStatus))
+        return helperStatus;
     // Before anything could print: the windowless launcher finds its console, or learns it has none.
     if (kind == LauncherKind::windowless)
         theFailureBoxWanted = !prepareConsole();

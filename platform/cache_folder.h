@@ -27,6 +27,10 @@ bool isPrivateFile(const char* path);
 // Creates an empty file that did not exist before; false when it existed or cannot be made.
 bool createNewFile(const char* path);
 
+// Creates a file that did not exist before, for the running user alone, holding 'content'; on
+// failure nothing is left behind.
+bool writeNewFile(const char* path, const TextBuffer& content);
+
 // Sets a file's last-write time, in seconds since 1970.
 bool setFileModified(const char* path, int64_t seconds);
 

@@ -115,6 +115,16 @@ time_runs() {
   echo "$(median <<<"$walls") $(median <<<"$cpus")"
 }
 
+# settle FOLDER: until the start-up cache's helpers there have finished (at most two minutes), so
+# that no build runs beside a timed run.
+settle() {
+  local waited
+  for ((waited = 0; waited < 1200; waited++)); do
+    ls -A "$1" 2>/dev/null | grep -qE '\.(classes|request|lock|list|tmp)$' || return 0
+    sleep 0.1
+  done
+}
+
 # cache_bench LABEL STUB JAVA JVMDLL CACHE-FOLDER [RUNNER]: one runtime, both applications.
 cache_bench() {
   local label=$1 stub=$2 java=$3 jvmdll=$4 folder=$5 runner=${6:-}
@@ -148,6 +158,7 @@ cache_bench() {
     for pass in first second; do
       got=$($runner "$exe" /test -e "$script" 2>&1)
       [ "$got" = "$expected" ] || { echo "$app: $pass run printed '$got', java -cp '$expected'"; return 1; }
+      settle "$folder"
     done
     # The archives of this executable and runtime share the start of their names.
     family=$(comm -13 <(echo "$before") <(ls -A "$folder" 2>/dev/null) | head -1 | cut -c1-16)
@@ -155,7 +166,9 @@ cache_bench() {
     local plain second first size
     plain=$(time_runs "$cache_runs" : $runner "$java" -cp "$classpath" "${app_main[$app]}" -e "$script")
     second=$(time_runs "$cache_runs" : $runner "$exe" /test -e "$script")
-    first=$(time_runs "$first_runs" "rm -f '$folder/$family'*" $runner "$exe" /test -e "$script")
+    # The first run's cost is the run's own; the helper's build after it is not waited for.
+    first=$(time_runs "$first_runs" "settle '$folder'; rm -f '$folder/$family'*" $runner "$exe" /test -e "$script")
+    settle "$folder"
     size=$(du -k "$folder/$family"*.jsa 2>/dev/null | awk '{ print int($1 / 1024) }')
     read -r plain_wall plain_cpu <<<"$plain"
     read -r second_wall second_cpu <<<"$second"

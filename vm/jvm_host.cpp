@@ -6,7 +6,6 @@
 #include "platform/handle.h"
 #include "vm/launch_sequence.h"
 #include "vm/main_class.h"
-#include "vm/startup_cache.h"
 
 JvmHost* theJvmHost = nullptr;
 
@@ -109,8 +108,6 @@ void JvmHost::release()
         vm->DestroyJavaVM();
         vm = nullptr;
     }
-    // An archive the VM wrote on its way down is complete now.
-    completeStartupCache();
     library.unload();
 }
 

@@ -2,6 +2,7 @@
 #include "vm/startup_cache.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -11,18 +12,29 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/runtime_files.h"
+#include "platform/helper_process.h"
 #include "vm/jvm_host.h"
+#include "vm/launch_sequence.h"
 
 namespace {
 
 // 2000-01-01 in seconds since 1970: archives carry this plus their size as their write time.
 const int64_t sealEpoch = 946684800;
-// A dynamic archive takes 10 to 25 MB; a VM that runs out of room while writing one fails loudly.
+// An archive takes 10 to 25 MB, and the helper's runtime writes it whole before it can tell.
 const int64_t requiredFreeSpace = 256LL * 1024 * 1024;
-// A temporary archive this old belongs to a run that ended without finishing it.
+// A helper's temporary file this old belongs to one that ended without finishing; a failed
+// build is tried again after as long.
 const int64_t abandonedAfterSeconds = 24 * 60 * 60;
-// Folders from the runtime library up to the runtime's home: lib/server/ (bin\server\), or
-// jre/lib/amd64/server/ in an old JDK.
+// A build takes seconds; a lock this old was left by a helper that did not finish.
+const int64_t lockAbandonedAfterSeconds = 15 * 60;
+// The helper builds once the program has ended, or once its class list has not grown for
+// quietSeconds (its start-up is over: a service, a window waiting for the user), and at the
+// latest after startupLimitSeconds.
+const int32_t quietSeconds = 10;
+const int32_t startupLimitSeconds = 120;
+const int32_t pollMilliseconds = 250;
+// The runtime writing the archive gets this long before it is ended.
+const int32_t dumpTimeoutSeconds = 600;
 
 // The options through which a user takes class data into their own hands; each also matches
 // with +/- in front (-XX:+AutoCreateSharedArchive) and with anything after it.
@@ -32,8 +44,8 @@ const char* const classDataOptionNames[] = {
     "SharedBaseAddress", "AOT",
 };
 
-// Options with which HotSpot will not write an archive (it fails the run with an error, before the
-// program or after it), or with which it warns about class data that the cache would then hush.
+// Options with which HotSpot will not use or write an archive, or with which it warns about class
+// data that the cache would then hush.
 const char* const optionsWithoutArchive[] = {
     "-javaagent:", "-agentlib:", "-agentpath:", "-Xrun", "--patch-module", "--limit-modules", "--upgrade-module-path",
     "-XX:-UseCompressedClassPointers", "-XX:-UseCompressedOops", "-Djava.system.class.loader=",
@@ -53,14 +65,6 @@ bool selectsClassDataLog(const char* text)
     }
     return false;
 }
-
-// The archive this run asked the VM to write, and where it goes once written.
-struct PendingArchive {
-    TextBuffer written;
-    TextBuffer final;
-    bool active = false;
-};
-PendingArchive thePendingArchive;
 
 uint64_t hashBytes(uint64_t hash, const void* bytes, size_t count)
 {
@@ -89,7 +93,6 @@ uint64_t hashStamp(uint64_t hash, const FileStamp& stamp)
 
 const uint64_t hashStart = 0xcbf29ce484222325ULL;
 
-
 bool containsIgnoringCase(const char* text, const char* part)
 {
     int32_t length = static_cast<int32_t>(strlen(part));
@@ -100,15 +103,18 @@ bool containsIgnoringCase(const char* text, const char* part)
     return false;
 }
 
-// The folder of 'path', with its separator.
-TextBuffer folderOf(const char* path)
+bool endsWith(const TextBuffer& text, const char* tail)
 {
-    int32_t end = static_cast<int32_t>(strlen(path));
-    while (end > 0 && !isFolderSeparator(path[end - 1]))
-        --end;
-    return TextBuffer(path, end);
+    int32_t length = static_cast<int32_t>(strlen(tail));
+    return text.length >= length && strcmp(text.chars + text.length - length, tail) == 0;
 }
 
+// TextBuffer keeps no assignment: its storage stays where it is.
+bool assignText(TextBuffer& target, const TextBuffer& source)
+{
+    target.SetLength(0);
+    return target.Append(source);
+}
 
 bool addOptionText(TextList& list, const char* prefix, const TextBuffer& value)
 {
@@ -116,34 +122,105 @@ bool addOptionText(TextList& list, const char* prefix, const TextBuffer& value)
     return option.Append(value) && list.Add(option.CStr());
 }
 
-// Removes the other archives of this executable and runtime (left from before a repackaging or a
-// runtime update), and temporary ones abandoned long ago.
-void removeStaleArchives(const TextBuffer& folder, const TextBuffer& final)
+// --- the files of one archive ------------------------------------------------------------------
+// Beside the archive A itself, each named after it so that they go with it:
+//   A.N.classes  the class list that the run of process N has its runtime write;
+//   A.N.request  what that run asks of its helper: the runtime library and the class path;
+//   A.lock       held by the one helper that builds A;
+//   A.N.list     the class list as helper N hands it to the runtime, whole lines only;
+//   A.N.tmp      the archive being written by helper N's runtime;
+//   A.failed     a build of A failed: none is tried again for a day.
+// Numbers of processes keep every file that is written to one writer's own.
+const char* const temporaryEndings[] = {".classes", ".request", ".lock", ".list", ".tmp"};
+
+TextBuffer companionPath(const TextBuffer& archive, uint32_t process, const char* ending)
 {
-    TextBuffer finalName = final.Mid(folder.length);
+    char middle[16];
+    snprintf(middle, sizeof middle, ".%u", process);
+    TextBuffer path = Concat(archive, process != 0 ? middle : "");
+    return Concat(path, ending);
+}
+
+// Seconds since the file was last written; false when it is not there.
+bool fileAge(const char* path, int64_t& seconds)
+{
+    FileStamp stamp;
+    if (!readFileStamp(path, stamp))
+        return false;
+    seconds = static_cast<int64_t>(time(nullptr)) - stamp.modified;
+    return true;
+}
+
+bool isFreshFile(const TextBuffer& path, int64_t maximumAge)
+{
+    int64_t age = 0;
+    return fileAge(path.chars, age) && age < maximumAge;
+}
+
+bool isSealedArchive(const char* path)
+{
+    FileStamp stamp;
+    return readFileStamp(path, stamp) && isPrivateFile(path) && isSealed(stamp);
+}
+
+// Removes the other archives of this executable and runtime (left from before a repackaging or a
+// runtime update) with whatever goes with them, and helpers' files abandoned long ago.
+void removeStaleArchives(const TextBuffer& folder, const TextBuffer& archive)
+{
+    TextBuffer archiveName = archive.Mid(folder.length);
     FolderListing listing;
     if (!listing.open(folder.chars))
         return;
     TextBuffer name;
     bool isFolder = false;
-    int64_t now = static_cast<int64_t>(time(nullptr));
     while (listing.next(name, isFolder)) {
         if (isFolder || name.length < archiveFamilyLength ||
-            strncmp(name.chars, finalName.chars, static_cast<size_t>(archiveFamilyLength)) != 0 ||
-            strcmp(name.chars, finalName.chars) == 0)
+            strncmp(name.chars, archiveName.chars, static_cast<size_t>(archiveFamilyLength)) != 0 ||
+            strcmp(name.chars, archiveName.chars) == 0)
             continue;
         TextBuffer path = Concat(folder, name.CStr());
-        bool temporary = name.length > 4 && strcmp(name.chars + name.length - 4, ".tmp") == 0;
-        FileStamp stamp;
-        if (temporary && (!readFileStamp(path.CStr(), stamp) || now - stamp.modified < abandonedAfterSeconds))
+        bool temporary = false;
+        for (const char* ending : temporaryEndings)
+            temporary = temporary || endsWith(name, ending);
+        if (temporary && isFreshFile(path, abandonedAfterSeconds))
             continue;
         removeFile(path.CStr());
     }
 }
 
-void JNICALL exitHook(jint)
+// Another run's helper is building the archive, or a build failed not long ago.
+bool buildUnderWayOrRefused(const TextBuffer& archive)
 {
-    completeStartupCache();
+    TextBuffer failed = companionPath(archive, 0, ".failed");
+    return isFreshFile(companionPath(archive, 0, ".lock"), lockAbandonedAfterSeconds) ||
+           (isPrivateFile(failed.CStr()) && isFreshFile(failed, abandonedAfterSeconds));
+}
+
+// Leaves the request beside the class list this run's runtime is to write, and starts the helper
+// that will build the archive from them. False, with nothing left behind, when that cannot be done.
+bool requestArchive(const TextBuffer& folder, const TextBuffer& archive, const char* jvmPath, const TextBuffer& classPath,
+                    TextBuffer& classList)
+{
+    uint32_t self = currentProcessNumber();
+    TextBuffer request = companionPath(archive, self, ".request");
+    if (!assignText(classList, companionPath(archive, self, ".classes")))
+        return false;
+    TextBuffer content(jvmPath);
+    bool complete = content.Append("\n", 1) && content.Append(classPath) && content.Append("\n", 1);
+    // A line break in either would make another request of it.
+    if (!complete || strchr(jvmPath, '\n') != nullptr || memchr(classPath.chars, '\n', static_cast<size_t>(classPath.length)) != nullptr)
+        return false;
+    // The runtime would fail loudly if it could not create its list; made here first, it is
+    // also this run's own.
+    if (!createNewFile(classList.CStr()))
+        return false;
+    TextList arguments;
+    if (writeNewFile(request.CStr(), content) && arguments.Add(startupCacheCommand) &&
+        arguments.Add(request.CStr() + folder.length) && startBackgroundHelper(arguments))
+        return true;
+    removeFile(request.CStr());
+    removeFile(classList.CStr());
+    return false;
 }
 
 bool userManagesClassData(const JvmHost& host)
@@ -164,14 +241,19 @@ bool userManagesClassData(const JvmHost& host)
 
 const char classPathPrefix[] = "-Djava.class.path=";
 
-// The entries of the class path option, in order; false when they do not fit in memory.
-bool readClassPathEntries(const JvmHost& host, TextList& entries)
+// The class path option's value (the last one counts, as with the runtime) and its entries in
+// order; false when they do not fit in memory.
+bool readClassPath(const JvmHost& host, TextBuffer& text, TextList& entries)
 {
     for (int32_t index = 0; index < host.options.Count(); ++index) {
         const char* cursor = host.options.Item(index);
         if (strncmp(cursor, classPathPrefix, sizeof classPathPrefix - 1) != 0)
             continue;
         cursor += sizeof classPathPrefix - 1;
+        text.SetLength(0);
+        entries.Clear();
+        if (!text.Append(cursor, static_cast<int32_t>(strlen(cursor))))
+            return false;
         while (*cursor != 0) {
             const char* end = strchr(cursor, classPathSeparator);
             size_t length = end != nullptr ? static_cast<size_t>(end - cursor) : strlen(cursor);
@@ -183,8 +265,7 @@ bool readClassPathEntries(const JvmHost& host, TextList& entries)
     return true;
 }
 
-// A folder on the class path cannot be described in an archive: some runtimes (the Windows JDK
-// 17.0.7) then fail the dump at exit with an error line and status 1, after the program ran.
+// A folder on the class path cannot be described in an archive: the runtime refuses to write one.
 bool classPathHoldsFolder(const TextList& entries)
 {
     for (int32_t index = 0; index < entries.Count(); ++index) {
@@ -233,11 +314,14 @@ RuntimeRelease parseRuntimeRelease(const char* text)
 
 CacheMechanism cacheMechanismFor(const RuntimeRelease& release)
 {
-    // ArchiveClassesAtExit arrived in 13. The AOT cache of 25 is made in a second step by a child
-    // java that writes to the console, so 25 and later use the dynamic archive as well.
+    // A dynamic archive (ArchiveClassesAtExit, AutoCreateSharedArchive) is written by the program's
+    // own process as it ends, which made a first run of Clojure take twice as long; the AOT cache
+    // of 25 records its configuration at the end as well (two seconds more for Clojure). A class
+    // list costs the run next to nothing, and the archive made from it maps as fast. Runtimes
+    // before 13 are left as they are.
     if (!release.hotspot || release.major < 13)
         return CacheMechanism::none;
-    return CacheMechanism::dynamicArchive;
+    return CacheMechanism::classListArchive;
 }
 
 bool isClassDataOption(const char* option)
@@ -309,8 +393,9 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
 {
     TextBuffer setting = theLaunchConfig->getValue(TextBuffer("startup_cache"), false);
     TextList classPath;
+    TextBuffer classPathText;
     if (!equalsIgnoringCase(setting.CStr(), "auto") || userManagesClassData(host) ||
-        !readClassPathEntries(host, classPath) || classPathHoldsFolder(classPath))
+        !readClassPath(host, classPathText, classPath) || classPathHoldsFolder(classPath))
         return;
     TextBuffer releaseText;
     if (!readRuntimeRelease(jvmPath, releaseText))
@@ -318,86 +403,266 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     RuntimeRelease release = parseRuntimeRelease(releaseText.CStr());
     if (cacheMechanismFor(release) == CacheMechanism::none)
         return;
-    // Without the runtime's own base archive HotSpot refuses a dynamic one, with a warning.
-    TextBuffer baseArchive = Concat(folderOf(jvmPath), "classes.jsa");
-    FileStamp exeStamp, runtimeStamp, baseStamp;
+    FileStamp exeStamp, runtimeStamp;
     TextBuffer runtimePath(jvmPath);
-    if (!readFileStamp(baseArchive.CStr(), baseStamp) || !readFileStamp(theLaunchConfig->exePath.chars, exeStamp) ||
-        !readFileStamp(jvmPath, runtimeStamp))
+    if (!readFileStamp(theLaunchConfig->exePath.chars, exeStamp) || !readFileStamp(jvmPath, runtimeStamp))
         return;
     TextBuffer folder;
     if (!openPrivateCacheFolder(folder))
         return;
-    TextBuffer final = Concat(folder, archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp,
-                                                      release.version, classPathStamp(classPath))
-                                          .CStr());
-    if (final.length >= pathBufferSize)
+    TextBuffer archive = Concat(folder, archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp,
+                                                        release.version, classPathStamp(classPath))
+                                            .CStr());
+    // Room for the longest of the files that go with it.
+    if (archive.length + 24 >= pathBufferSize)
         return;
 
     TextList cacheOptions;
     bool complete = true;
-    FileStamp archiveStamp;
-    bool present = readFileStamp(final.CStr(), archiveStamp);
-    if (present && isPrivateFile(final.CStr()) && isSealed(archiveStamp)) {
-        complete = addOptionText(cacheOptions, "-XX:SharedArchiveFile=", final);
+    if (isSealedArchive(archive.CStr())) {
+        complete = addOptionText(cacheOptions, "-XX:SharedArchiveFile=", archive);
     } else {
-        // Whatever stands there was not finished by us: replace it.
-        if (present && !removeFile(final.CStr()))
+        if (buildUnderWayOrRefused(archive))
             return;
-        if (!hasFreeSpace(folder.CStr(), requiredFreeSpace))
+        // Whatever stands there was not finished by a helper: it is replaced.
+        if (directoryEntryExists(archive.CStr()) && !removeFile(archive.CStr()))
             return;
-        char suffix[32];
-        snprintf(suffix, sizeof suffix, ".%u.tmp", currentProcessNumber());
-        TextBuffer written = Concat(final, suffix);
-        // The VM fails loudly when it cannot create its output, so the name is tried first; being
-        // new, it is this process's own, and no other instance writes to it.
-        if (!host.addExitHook(exitHook))
+        TextBuffer classList;
+        if (!hasFreeSpace(folder.CStr(), requiredFreeSpace) ||
+            !requestArchive(folder, archive, jvmPath, classPathText, classList))
             return;
-        if (!createNewFile(written.CStr())) {
-            host.removeExitHook(exitHook);
-            return;
-        }
-        complete = addOptionText(cacheOptions, "-XX:ArchiveClassesAtExit=", written) &&
-                   thePendingArchive.written.Append(written) && thePendingArchive.final.Append(final);
-        if (!complete) {
-            host.removeExitHook(exitHook);
-            removeFile(written.CStr());
-            return;
-        }
-        thePendingArchive.active = true;
+        // Without this option the helper finds an empty list, and gives up without a trace.
+        complete = addOptionText(cacheOptions, "-XX:DumpLoadedClassList=", classList);
     }
     // The archive's own diagnostics (a mismatch, a refused mapping) are warnings on the console;
     // the program runs the same without the archive, so they stay silent.
-    complete = cacheOptions.Add("-Xshare:auto") &&
+    complete = complete && cacheOptions.Add("-Xshare:auto") &&
                cacheOptions.Add(release.major >= 25 ? "-Xlog:cds=off,cds+dynamic=off,aot=off"
                                                     : "-Xlog:cds=off,cds+dynamic=off");
     // Ahead of the user's options, so that their own -Xlog selections still win.
     for (int32_t index = 0; complete && index < host.options.Count(); ++index)
         complete = cacheOptions.Add(host.options.Item(index));
-    if (!complete) {
-        // The user's options stay as they were; the run goes on without the cache.
-        host.removeExitHook(exitHook);
-        completeStartupCache();
+    // Otherwise the user's options stay as they were; the run goes on without the cache.
+    if (!complete)
         return;
-    }
     host.options.Clear();
     for (int32_t index = 0; index < cacheOptions.Count(); ++index)
         host.addOption(cacheOptions.Item(index));
 }
 
-void completeStartupCache()
+// --- the helper ---------------------------------------------------------------------------------
+
+const char startupCacheCommand[] = "/startup-cache";
+
+namespace {
+
+// What one run asked of its helper, read back from the request it left.
+struct BuildRequest {
+    TextBuffer folder;
+    TextBuffer name;
+    TextBuffer archive;
+    uint32_t program = 0;
+    TextBuffer library;
+    TextBuffer classPath;
+};
+
+bool isHexDigit(char c)
 {
-    PendingArchive& pending = thePendingArchive;
-    if (!pending.active)
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// "<16 hex>-<16 hex>.jsa.<process>.request", as archiveFileName and requestArchive name them.
+bool parseRequestName(const char* name, TextBuffer& archiveName, uint32_t& program)
+{
+    const int32_t archiveLength = 37;
+    for (int32_t index = 0; index < archiveLength - 4; ++index) {
+        if (index == 16 ? name[index] != '-' : !isHexDigit(name[index]))
+            return false;
+    }
+    if (strncmp(name + archiveLength - 4, ".jsa.", 5) != 0)
+        return false;
+    const char* digits = name + archiveLength + 1;
+    uint64_t number = 0;
+    const char* cursor = digits;
+    for (; *cursor >= '0' && *cursor <= '9' && cursor - digits < 10; ++cursor)
+        number = number * 10 + static_cast<uint64_t>(*cursor - '0');
+    if (cursor == digits || number == 0 || number > 0xFFFFFFFFu || strcmp(cursor, ".request") != 0)
+        return false;
+    if (!assignText(archiveName, TextBuffer(name, archiveLength)))
+        return false;
+    program = static_cast<uint32_t>(number);
+    return true;
+}
+
+// The request named 'name' in the user's cache folder, when it is there and is the user's own.
+bool readBuildRequest(const char* name, BuildRequest& request)
+{
+    TextBuffer archiveName;
+    if (!parseRequestName(name, archiveName, request.program) || !openPrivateCacheFolder(request.folder))
+        return false;
+    TextBuffer path = Concat(request.folder, name);
+    if (!assignText(request.name, TextBuffer(name)) ||
+        !assignText(request.archive, Concat(request.folder, archiveName.CStr())))
+        return false;
+    TextBuffer content;
+    if (!isPrivateFile(path.CStr()) || !readWholeFile(path.CStr(), content))
+        return false;
+    const char* text = content.CStr();
+    const char* firstEnd = strchr(text, '\n');
+    const char* secondEnd = firstEnd != nullptr ? strchr(firstEnd + 1, '\n') : nullptr;
+    if (firstEnd == nullptr || secondEnd == nullptr || secondEnd[1] != 0 || firstEnd == text)
+        return false;
+    return request.library.Append(text, static_cast<int32_t>(firstEnd - text)) &&
+           request.classPath.Append(firstEnd + 1, static_cast<int32_t>(secondEnd - firstEnd - 1));
+}
+
+// Held by the one helper that builds an archive; released by its destructor.
+class BuildLock {
+public:
+    BuildLock() = default;
+    BuildLock(const BuildLock&) = delete;
+    BuildLock& operator=(const BuildLock&) = delete;
+    ~BuildLock()
+    {
+        if (held)
+            removeFile(path.CStr());
+    }
+
+    bool take(const TextBuffer& archive)
+    {
+        if (!assignText(path, companionPath(archive, 0, ".lock")))
+            return false;
+        held = createNewFile(path.CStr());
+        // Two helpers may both take over an abandoned lock; each writes files of its own all the same.
+        if (!held && !isFreshFile(path, lockAbandonedAfterSeconds) && removeFile(path.CStr()))
+            held = createNewFile(path.CStr());
+        return held;
+    }
+
+private:
+    TextBuffer path;
+    bool held = false;
+};
+
+// Returns once the program has ended, its class list has stopped growing, or it has run long enough.
+void waitForProgramStart(BuildRequest& request, TextBuffer& classList)
+{
+    ProcessWatch program;
+    program.open(request.program);
+    int64_t lastSize = -1;
+    int32_t quiet = 0;
+    for (int32_t waited = 0; waited < startupLimitSeconds * 1000; waited += pollMilliseconds) {
+        if (program.waitForEnd(pollMilliseconds))
+            return;
+        FileStamp stamp;
+        int64_t size = readFileStamp(classList.CStr(), stamp) ? stamp.size : -1;
+        if (size != lastSize) {
+            lastSize = size;
+            quiet = 0;
+        } else if ((quiet += pollMilliseconds) >= quietSeconds * 1000 && size > 0) {
+            return;
+        }
+    }
+}
+
+// Has a runtime of its own write the archive from the class list's whole lines, then seals it and
+// puts it in place. A runtime that fails leaves the mark that keeps further runs from trying.
+void buildArchive(BuildRequest& request, TextBuffer& classList)
+{
+    TextBuffer classes;
+    if (!readWholeFile(classList.CStr(), classes))
         return;
-    pending.active = false;
+    // The program may still be writing its list; a line cut short would fail the build.
+    int32_t end = classes.length;
+    while (end > 0 && classes.chars[end - 1] != '\n')
+        --end;
+    if (end == 0 || !hasFreeSpace(request.folder.CStr(), requiredFreeSpace))
+        return;
+    classes.SetLength(end);
+    uint32_t self = currentProcessNumber();
+    TextBuffer list = companionPath(request.archive, self, ".list");
+    TextBuffer written = companionPath(request.archive, self, ".tmp");
+    if (!writeNewFile(list.CStr(), classes))
+        return;
+    char number[16];
+    snprintf(number, sizeof number, "%u", self);
+    TextList arguments;
+    int status = 1;
+    bool ended = arguments.Add(startupCacheCommand) && arguments.Add(request.name.CStr()) && arguments.Add("dump") &&
+                 arguments.Add(number) && runHelperAndWait(arguments, dumpTimeoutSeconds, status);
+    removeFile(list.CStr());
     FileStamp stamp;
-    const char* written = pending.written.CStr();
-    if (readFileStamp(written, stamp) && stamp.size > 0 && isPrivateFile(written) &&
-        setFileModified(written, sealedWriteTime(stamp.size)) && replaceFile(written, pending.final.CStr())) {
-        TextBuffer folder = folderOf(pending.final.CStr());
-        removeStaleArchives(folder, pending.final);
+    if (ended && status == 0 && readFileStamp(written.CStr(), stamp) && stamp.size > 0 &&
+        isPrivateFile(written.CStr()) && setFileModified(written.CStr(), sealedWriteTime(stamp.size)) &&
+        replaceFile(written.CStr(), request.archive.CStr())) {
+        removeStaleArchives(request.folder, request.archive);
         return;
     }
-    removeFile(written);
+    removeFile(written.CStr());
+    createNewFile(companionPath(request.archive, 0, ".failed").CStr());
+}
+
+int runBuilder(BuildRequest& request)
+{
+    TextBuffer requestPath = Concat(request.folder, request.name.CStr());
+    TextBuffer classList = companionPath(request.archive, request.program, ".classes");
+    waitForProgramStart(request, classList);
+    {
+        BuildLock lock;
+        if (lock.take(request.archive) && !isSealedArchive(request.archive.CStr()))
+            buildArchive(request, classList);
+    }
+    removeFile(classList.CStr());
+    removeFile(requestPath.CStr());
+    return 0;
+}
+
+// The runtime that writes the archive, in a process of its own: some runtimes end the process
+// once the archive is written, others return from creating the VM.
+int runDumper(BuildRequest& request, const char* builder)
+{
+    char* end = nullptr;
+    unsigned long number = strtoul(builder, &end, 10);
+    if (end == builder || *end != 0 || number == 0 || number > 0xFFFFFFFFul)
+        return 1;
+    uint32_t self = static_cast<uint32_t>(number);
+    JvmHost host;
+    bool complete = addOptionText(host.options, "-Djava.class.path=", request.classPath) &&
+                    host.addOption("-Xshare:dump") &&
+                    addOptionText(host.options, "-XX:SharedClassListFile=",
+                                  companionPath(request.archive, self, ".list")) &&
+                    addOptionText(host.options, "-XX:SharedArchiveFile=",
+                                  companionPath(request.archive, self, ".tmp")) &&
+                    host.addOption("-Xlog:disable") && host.addOption("-Xlog:all=off");
+    if (!complete)
+        return 1;
+    return host.createVm(request.library.CStr()) == LaunchOk ? 0 : 1;
+}
+
+} // namespace
+
+bool runStartupCacheHelper(int count, char** args, int& status)
+{
+    bool dumper = count == 4 && strcmp(args[2], "dump") == 0;
+    if ((count != 2 && !dumper) || strcmp(args[0], startupCacheCommand) != 0)
+        return false;
+    BuildRequest request;
+    if (!readBuildRequest(args[1], request))
+        return false;
+    if (dumper) {
+        status = runDumper(request, args[3]);
+        return true;
+    }
+    switch (detachBackgroundHelper()) {
+    case HelperDetach::starterSide:
+        status = 0;
+        return true;
+    case HelperDetach::failed:
+        status = 1;
+        return true;
+    case HelperDetach::detached:
+        break;
+    }
+    status = runBuilder(request);
+    return true;
 }

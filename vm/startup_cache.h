@@ -1,4 +1,4 @@
-// The start-up cache: a class-data archive per executable and runtime, made on one run, mapped on the next.
+// The start-up cache: a class-data archive per executable and runtime, made after one run, mapped on the next.
 #pragma once
 
 #include <stdint.h>
@@ -23,8 +23,10 @@ RuntimeRelease parseRuntimeRelease(const char* text);
 // How this runtime can keep class data between runs.
 enum class CacheMechanism {
     none,
-    // -XX:ArchiveClassesAtExit to a private name, then -XX:SharedArchiveFile (HotSpot 13 and later).
-    dynamicArchive,
+    // A run lists the classes it loads (-XX:DumpLoadedClassList); a helper process writes a static
+    // archive of them once the program has started or ended (-Xshare:dump); later runs map it
+    // (-XX:SharedArchiveFile). HotSpot 13 and later.
+    classListArchive,
 };
 
 CacheMechanism cacheMechanismFor(const RuntimeRelease& release);
@@ -51,9 +53,15 @@ int64_t sealedWriteTime(int64_t size);
 bool isSealed(const FileStamp& stamp);
 
 // When the settings ask for the cache (startup_cache auto) and the user's options leave class
-// data alone, puts the cache's options before the others for the runtime library at 'jvmPath'.
+// data alone, puts the cache's options before the others for the runtime library at 'jvmPath':
+// the archive's when it is there, else those that list the classes this run loads, with the
+// helper that will build the archive from them started.
 void addStartupCacheOptions(JvmHost& host, const char* jvmPath);
 
-// Seals and moves into place an archive this run had the VM write; once the VM is gone or from
-// its exit hook. Does nothing when no archive is pending.
-void completeStartupCache();
+// The command line word of the cache's helper process, never shown to users.
+extern const char startupCacheCommand[];
+
+// Runs the helper when 'args' (the words after the program's name) are the ones
+// addStartupCacheOptions gave it and name a request it left in the user's cache folder; its exit
+// status goes into 'status'. False for anything else, which is then an ordinary command line.
+bool runStartupCacheHelper(int count, char** args, int& status);

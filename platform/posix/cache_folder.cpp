@@ -114,6 +114,28 @@ bool createNewFile(const char* path)
     return true;
 }
 
+bool writeNewFile(const char* path, const TextBuffer& content)
+{
+    int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    const char* cursor = content.chars;
+    size_t left = static_cast<size_t>(content.length);
+    while (left > 0) {
+        ssize_t written = write(file, cursor, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        cursor += written;
+        left -= static_cast<size_t>(written);
+    }
+    bool complete = close(file) == 0 && left == 0;
+    if (!complete)
+        unlink(path);
+    return complete;
+}
+
 bool setFileModified(const char* path, int64_t seconds)
 {
     struct timeval times[2];

@@ -193,6 +193,22 @@ bool createNewFile(const char* path)
     return file.valid();
 }
 
+bool writeNewFile(const char* path, const TextBuffer& content)
+{
+    bool complete;
+    {
+        FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid())
+            return false;
+        DWORD written = 0;
+        complete = WriteFile(file.get(), content.chars, static_cast<DWORD>(content.length), &written, nullptr) != 0 &&
+                   written == static_cast<DWORD>(content.length);
+    }
+    if (!complete)
+        DeleteFileA(path);
+    return complete;
+}
+
 bool setFileModified(const char* path, int64_t seconds)
 {
     FileHandle file(CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -26,6 +26,12 @@ public class Talk {
         System.err.println("err " + String.format("%05d", words.size()));
         if (!words.isEmpty() && words.get(0).equals("EXIT"))
             System.exit(3);
+        // Runs on until the file named after "wait" appears, as a service or a window would.
+        for (int tick = 0; args.length == 2 && args[0].equals("wait") && tick < 1200; tick++) {
+            if (new java.io.File(args[1]).exists())
+                break;
+            try { Thread.sleep(100); } catch (InterruptedException e) { break; }
+        }
     }
 }
 EOF
@@ -38,12 +44,13 @@ app="$scratch/app/talk"
 pack() { local out=$1; shift; "$pack" -o "$out" --launcher "$WYR_LINUX_DIR/wyr" --mainclass cachetest.Talk \
   --jvmdll "${runtime_library:-$jvm}" "$@" "$scratch/talk.jar" >/dev/null || fail "packing $out"; }
 
-# run EXECUTABLE ARGS...: "status|stdout|stderr" of one /test run.
+# run EXECUTABLE ARGS...: "status|stdout|stderr" of one /test run, once the cache's helpers are done.
 run() {
   local exe=$1; shift
   local out status
   out=$("$exe" /test "$@" 2>"$scratch/stderr")
   status=$?
+  wait_for_cache_helpers "$cache"
   printf '%s|%s|%s' "$status" "$out" "$(cat "$scratch/stderr")"
 }
 
@@ -65,8 +72,13 @@ expected_exit=$(run "$scratch/plain" exit)
 expect_eq "the reference run" "0|out [ONE, TWO] true|err 00002" "$expected"
 expect_eq "no cache folder without the setting" "" "$(ls -A "$XDG_CACHE_HOME" 2>/dev/null)"
 
-# --- made on the first run, used on the second ----------------------------------------------------
-expect_eq "first run output" "$expected" "$(run "$app" one two)"
+# --- made after the first run, used on the second --------------------------------------------------
+# The helper that builds the archive starts with the program and goes on after it: it must keep
+# nothing open that the caller reads to its end, or the first run would last as long as the build.
+first=$("$app" /test one two 2>&1; echo "status $?")
+expect_contains "the helper outlives the first run" ".request" "$(archives)"
+expect_eq "first run output" "$("$scratch/plain" /test one two 2>&1; echo "status $?")" "$first"
+wait_for_cache_helpers "$cache"
 made=$(archives)
 case $made in *.jsa) ;; *) fail "no archive after the first run: '$made'" ;; esac
 expect_eq "only the archive is left" 1 "$(archives | wc -l)"
@@ -76,8 +88,50 @@ expect_eq "second run output" "$expected" "$(run "$app" one two)"
 expect_eq "second run keeps the archive" "$first_state" "$(archive_state)"
 # The runtime reports where each class came from; the settings file beside the program adds the option.
 echo "option -Xlog:class+load=info" > "$app.cfg"
-expect_contains "second run maps the archive" "source: shared objects file (top)" "$("$app" /test one)"
+expect_contains "second run maps the archive, the program's classes too" "cachetest.Talk source: shared objects file" \
+  "$("$app" /test one)"
 rm "$app.cfg"
+
+# --- a program that runs on (a service, a window): built once its start-up is over ---------------
+rm -f "$cache"/*
+rm -f "$scratch/go"
+"$app" /test wait "$scratch/go" >"$scratch/long.out" 2>&1 &
+long=$!
+for ((waited = 0; waited < 600; waited++)); do
+  archives | grep -q '\.jsa$' && break
+  sleep 0.1
+done
+kill -0 $long 2>/dev/null || fail "the long-running program ended early"
+expect_eq "long-running program: archive while it runs" 1 "$(archives | grep -c '\.jsa$')"
+touch "$scratch/go"
+wait $long
+expect_eq "long-running program: status" 0 $?
+wait_for_cache_helpers "$cache"
+expect_eq "long-running program: helper files gone" "$(archives | grep '\.jsa$')" "$(archives)"
+expect_eq "long-running program: then used" "$expected" "$(run "$app" one two)"
+
+# --- a build that fails is not tried again for a day ----------------------------------------------
+# The runtime goes away while the program runs (uninstalled, updated): the helper's runtime then
+# cannot write the archive.
+rm -f "$cache"/* "$scratch/go"
+"$app" /test wait "$scratch/go" >"$scratch/failing.out" 2>&1 &
+failing=$!
+for ((waited = 0; waited < 300; waited++)); do
+  request=$(ls "$cache"/*.request 2>/dev/null)
+  [ -s "$request" ] && break
+  sleep 0.1
+done
+sed -i "1s|.*|$scratch/gone/libjvm.so|" "$request"
+touch "$scratch/go"
+wait $failing
+wait_for_cache_helpers "$cache"
+marker=$(archives)
+case $marker in *.failed) ;; *) fail "a failed build left '$marker' rather than its mark" ;; esac
+expect_eq "after a failed build: output" "$expected" "$(run "$app" one two)"
+expect_eq "after a failed build: not tried again" "$marker" "$(archives)"
+touch -d '2 days ago' "$cache/$marker"
+expect_eq "a day later: output" "$expected" "$(run "$app" one two)"
+expect_eq "a day later: built, the mark gone" "${marker%.failed}" "$(archives)"
 
 # --- the program ends itself through System.exit: the archive is still made ------------------------
 rm -f "$cache"/*
@@ -149,6 +203,7 @@ for i in 1 2 3; do
   ("$app" /test one two >"$scratch/both$i.out" 2>"$scratch/both$i.err"; echo $? >"$scratch/both$i.status") &
 done
 wait
+wait_for_cache_helpers "$cache"
 for i in 1 2 3; do
   expect_eq "instance $i output" "$expected" "$(cat "$scratch/both$i.status")|$(cat "$scratch/both$i.out")|$(cat "$scratch/both$i.err")"
 done
@@ -250,7 +305,8 @@ done
 # --- a read-only or full volume: no archive, the same output --------------------------------------
 volume="$scratch/volume"
 mkdir -p "$volume"
-if mount -t tmpfs -o size=8m tmpfs "$volume" 2>/dev/null; then
+# Closed to others, as a cache folder's parent must be.
+if mount -t tmpfs -o size=8m,mode=0700 tmpfs "$volume" 2>/dev/null; then
   trap 'umount "$volume" 2>/dev/null; rm -rf "$scratch"' EXIT
   XDG_CACHE_HOME="$volume" run "$app" one two >"$scratch/full"
   expect_eq "full volume: output" "$expected" "$(cat "$scratch/full")"
@@ -262,6 +318,21 @@ if mount -t tmpfs -o size=8m tmpfs "$volume" 2>/dev/null; then
 else
   echo "read-only and full volumes not tried: no tmpfs mount here"
 fi
+
+# --- the helper's command acts only on a request the user's own runs left ------------------------
+# Anything else is an ordinary unrecognised command: one empty line, status 0, nothing touched.
+rm -rf "$XDG_CACHE_HOME"
+run "$app" one two >/dev/null
+archive=$(archives)
+forged="$archive.4242.request"
+printf '%s\n%s\n' "$jvm" "$app" >"$cache/$forged"
+chmod 666 "$cache/$forged"
+for name in "$forged" "../$forged" "$archive" "nonsense"; do
+  out=$("$app" /startup-cache "$name" 2>&1)
+  expect_eq "/startup-cache $name: unrecognised" "0|" "$?|$out"
+done
+expect_eq "a request others could write stays as it was" "666" "$(stat -c %a "$cache/$forged")"
+rm -f "$cache/$forged"
 
 # --- service mode: the archive goes to the service account's cache --------------------------------
 "$WYR_JDK_HOME/bin/javac" -cp "$WYR_LINUX_DIR/bridge/classes" -d "$scratch/service_classes" \
@@ -285,6 +356,7 @@ expect_eq "service status" 0 $?
 kill $listener 2>/dev/null
 wait $listener 2>/dev/null
 expect_contains "service ran" "main isRunAsService=true" "$(cat "$scratch/service.log")"
+wait_for_cache_helpers "$scratch/service_home/.cache/wyr/startup-cache"
 expect_eq "service archive in the account's cache" 1 \
   "$(ls -A "$scratch/service_home/.cache/wyr/startup-cache" 2>/dev/null | grep -c '\.jsa$')"
 finish

@@ -38,6 +38,7 @@ run() {
   local out status
   out=$("$WYR_WINE" "$1" /test one two 2>"$scratch/stderr" | strip_cr; exit "${PIPESTATUS[0]}")
   status=$?
+  wait_for_cache_helpers "$cache"
   printf '%s|%s|%s' "$status" "$out" "$(strip_cr <"$scratch/stderr")"
 }
 # The archives of the programs of this script only: other tests share the prefix.
@@ -65,7 +66,8 @@ ours+=(${made:0:16})
 case $made in *.jsa) ;; *) fail "no archive after the first run: '$made'" ;; esac
 expect_eq "second run output" "$expected" "$(run "$app")"
 printf 'option -Xlog:class+load=info\r\n' >"$scratch/app/talk.cfg"
-expect_contains "second run maps the archive" "source: shared objects file (top)" "$(wine_run "$app" /test | strip_cr)"
+expect_contains "second run maps the archive, the program's classes too" "Talk source: shared objects file" \
+  "$(wine_run "$app" /test | strip_cr)"
 rm "$scratch/app/talk.cfg"
 sleep 1
 pack "$app" --property repackaged=1
@@ -73,11 +75,23 @@ expect_eq "repackaged: output" "$expected" "$(run "$app")"
 expect_eq "repackaged: one new archive instead of the old" "1" "$(archive_of "${made:0:16}" | wc -l)"
 [ "$(archive_of "${made:0:16}")" != "$made" ] || fail "repackaging kept the archive $made"
 
+# --- a program in a folder named with a space and a letter beyond ASCII: its helper is started by
+# that name, and builds all the same ---------------------------------------------------------------
+spaced="$scratch/app dir é"
+mkdir -p "$spaced"
+cp "$app" "$spaced/talk.exe"
+family
+expect_eq "spaced folder: output" "$expected" "$(run "$spaced/talk.exe")"
+spaced_archive=$(new_files)
+ours+=(${spaced_archive:0:16})
+case $spaced_archive in *.jsa) ;; *) fail "spaced folder: no archive but '$spaced_archive'" ;; esac
+
 # --- the program ends the process through System.exit: the archive is made all the same -----------
 pack "$scratch/app/exiting.exe"
 family
 wine_run "$scratch/app/exiting.exe" /test exit >/dev/null
 expect_eq "System.exit: status" 3 $?
+wait_for_cache_helpers "$cache"
 exiting=$(new_files)
 ours+=(${exiting:0:16})
 case $exiting in *.jsa) ;; *) fail "System.exit: no archive but '$exiting'" ;; esac
@@ -132,9 +146,11 @@ family
 report="$scratch/service-profile.txt"
 wine_run "$service" /start "report=$(winpath "$report")" >/dev/null
 for ((waited = 0; waited < 600; waited++)); do
-  [ -s "$report" ] && ! new_files | grep -q '\.tmp$' && new_files | grep -q '\.jsa$' && break
+  [ -s "$report" ] && new_files | grep -qE '\.(request|jsa)$' && break
   sleep 0.1
 done
+# The service runs on: its helper builds once its class list has stopped growing.
+wait_for_cache_helpers "$cache"
 service_profile=$(cat "$report" 2>/dev/null)
 [ -n "$service_profile" ] || fail "the service did not run"
 service_cache=$(wine_run winepath -u "$service_profile\\wyr\\startup-cache" | strip_cr)

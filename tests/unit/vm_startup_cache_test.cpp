@@ -31,7 +31,7 @@ TEST(StartupCacheRelease, VersionAndVmVariantDecideTheMechanism)
         RuntimeRelease release = parseRuntimeRelease(c.text);
         EXPECT_EQ(release.major, c.major) << c.text;
         EXPECT_EQ(release.hotspot, c.hotspot) << c.text;
-        EXPECT_EQ(cacheMechanismFor(release) == CacheMechanism::dynamicArchive, c.cached) << c.text;
+        EXPECT_EQ(cacheMechanismFor(release) == CacheMechanism::classListArchive, c.cached) << c.text;
     }
     EXPECT_STREQ(parseRuntimeRelease("JAVA_VERSION=\"17.0.15\"\n").version.CStr(), "17.0.15");
 }
