@@ -53,6 +53,28 @@ const char* const optionsWithoutArchive[] = {
     "-XX:VMOptionsFile=", "-XX:Flags=",
 };
 
+// Options that decide whether an archive fits a run: the collector and the heap's shape (with
+// ZGC, or a heap too large for compressed pointers, an archive written without them is refused
+// whole, and the runtime's own base archive with it) and the module graph. The helper's runtime
+// writes the archive with the run's own, and they go into its name.
+const char* const archiveShapingOptions[] = {
+    "-Xmx", "-Xms", "-XX:MaxHeapSize=", "-XX:InitialHeapSize=", "-XX:ObjectAlignmentInBytes=", "-XX:+UseCompressed",
+    "-XX:+UnlockExperimentalVMOptions", "-XX:+UnlockDiagnosticVMOptions", "--add-modules", "--add-opens",
+    "--add-exports", "--add-reads", "--module-path", "--enable-preview", "-Djdk.module.",
+};
+
+bool shapesArchive(const char* option)
+{
+    for (const char* prefix : archiveShapingOptions) {
+        if (strncmp(option, prefix, strlen(prefix)) == 0)
+            return true;
+    }
+    // A collector: -XX:+UseZGC, -XX:-UseG1GC, -XX:+UseShenandoahGC.
+    size_t length = strlen(option);
+    return (strncmp(option, "-XX:+Use", 8) == 0 || strncmp(option, "-XX:-Use", 8) == 0) && length > 10 &&
+           strcmp(option + length - 2, "GC") == 0;
+}
+
 // Log tags of class data, in -Xlog selections; with any of them the user reads what the runtime
 // does with its archives, which the cache would change ("all" and a bare -Xlog include them).
 const char* const classDataLogTags[] = {"cds", "aot", "class+path", "all"};
@@ -199,16 +221,23 @@ bool buildUnderWayOrRefused(const TextBuffer& archive)
 // Leaves the request beside the class list this run's runtime is to write, and starts the helper
 // that will build the archive from them. False, with nothing left behind, when that cannot be done.
 bool requestArchive(const TextBuffer& folder, const TextBuffer& archive, const char* jvmPath, const TextBuffer& classPath,
-                    TextBuffer& classList)
+                    const TextList& options, TextBuffer& classList)
 {
     uint32_t self = currentProcessNumber();
     TextBuffer request = companionPath(archive, self, ".request");
     if (!assignText(classList, companionPath(archive, self, ".classes")))
         return false;
+    // A line each: the runtime library, the class path, then the options that shape the archive.
     TextBuffer content(jvmPath);
     bool complete = content.Append("\n", 1) && content.Append(classPath) && content.Append("\n", 1);
-    // A line break in either would make another request of it.
-    if (!complete || strchr(jvmPath, '\n') != nullptr || memchr(classPath.chars, '\n', static_cast<size_t>(classPath.length)) != nullptr)
+    for (int32_t index = 0; complete && index < options.Count(); ++index)
+        complete = content.Append(options.Item(index), static_cast<int32_t>(strlen(options.Item(index)))) &&
+                   content.Append("\n", 1);
+    // A line break inside one would make another line of it.
+    int32_t lines = 0;
+    for (int32_t index = 0; index < content.length; ++index)
+        lines += content.chars[index] == '\n' ? 1 : 0;
+    if (!complete || lines != options.Count() + 2)
         return false;
     // The runtime would fail loudly if it could not create its list; made here first, it is
     // also this run's own.
@@ -410,8 +439,17 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     TextBuffer folder;
     if (!openPrivateCacheFolder(folder))
         return;
+    TextList shaping;
+    uint64_t shape = classPathStamp(classPath);
+    for (int32_t index = 0; index < host.options.Count(); ++index) {
+        const char* option = host.options.Item(index);
+        if (shapesArchive(option) && !shaping.Add(option))
+            return;
+        if (shapesArchive(option))
+            shape = hashText(shape, TextBuffer(option));
+    }
     TextBuffer archive = Concat(folder, archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp,
-                                                        release.version, classPathStamp(classPath))
+                                                        release.version, shape)
                                             .CStr());
     // Room for the longest of the files that go with it.
     if (archive.length + 24 >= pathBufferSize)
@@ -429,7 +467,7 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
             return;
         TextBuffer classList;
         if (!hasFreeSpace(folder.CStr(), requiredFreeSpace) ||
-            !requestArchive(folder, archive, jvmPath, classPathText, classList))
+            !requestArchive(folder, archive, jvmPath, classPathText, shaping, classList))
             return;
         // Without this option the helper finds an empty list, and gives up without a trace.
         complete = addOptionText(cacheOptions, "-XX:DumpLoadedClassList=", classList);
@@ -464,6 +502,7 @@ struct BuildRequest {
     uint32_t program = 0;
     TextBuffer library;
     TextBuffer classPath;
+    TextList options;
 };
 
 bool isHexDigit(char c)
@@ -507,13 +546,19 @@ bool readBuildRequest(const char* name, BuildRequest& request)
     TextBuffer content;
     if (!isPrivateFile(path.CStr()) || !readWholeFile(path.CStr(), content))
         return false;
+    // Whole lines only: the runtime library, the class path, the options.
     const char* text = content.CStr();
-    const char* firstEnd = strchr(text, '\n');
-    const char* secondEnd = firstEnd != nullptr ? strchr(firstEnd + 1, '\n') : nullptr;
-    if (firstEnd == nullptr || secondEnd == nullptr || secondEnd[1] != 0 || firstEnd == text)
+    if (content.length == 0 || text[content.length - 1] != '\n' || strlen(text) != static_cast<size_t>(content.length))
         return false;
-    return request.library.Append(text, static_cast<int32_t>(firstEnd - text)) &&
-           request.classPath.Append(firstEnd + 1, static_cast<int32_t>(secondEnd - firstEnd - 1));
+    int32_t line = 0;
+    for (const char* end = strchr(text, '\n'); end != nullptr; text = end + 1, end = strchr(text, '\n'), ++line) {
+        TextBuffer value(text, static_cast<int32_t>(end - text));
+        bool stored = line == 0 ? request.library.Append(value)
+                                : (line == 1 ? request.classPath.Append(value) : request.options.Add(value.CStr()));
+        if (!stored && value.length > 0)
+            return false;
+    }
+    return line >= 2 && request.library.length > 0;
 }
 
 // Held by the one helper that builds an archive; released by its destructor.
@@ -545,10 +590,8 @@ private:
 };
 
 // Returns once the program has ended, its class list has stopped growing, or it has run long enough.
-void waitForProgramStart(BuildRequest& request, TextBuffer& classList)
+void waitForProgramStart(ProcessWatch& program, TextBuffer& classList)
 {
-    ProcessWatch program;
-    program.open(request.program);
     int64_t lastSize = -1;
     int32_t quiet = 0;
     for (int32_t waited = 0; waited < startupLimitSeconds * 1000; waited += pollMilliseconds) {
@@ -606,14 +649,19 @@ int runBuilder(BuildRequest& request)
 {
     TextBuffer requestPath = Concat(request.folder, request.name.CStr());
     TextBuffer classList = companionPath(request.archive, request.program, ".classes");
-    waitForProgramStart(request, classList);
+    ProcessWatch program;
+    program.open(request.program);
+    waitForProgramStart(program, classList);
     {
         BuildLock lock;
         if (lock.take(request.archive) && !isSealedArchive(request.archive.CStr()))
             buildArchive(request, classList);
     }
-    removeFile(classList.CStr());
     removeFile(requestPath.CStr());
+    // Windows keeps a file that a running program holds open; the list goes once the program has.
+    while (!removeFile(classList.CStr()) && directoryEntryExists(classList.CStr()) && !program.waitForEnd(60 * 1000)) {
+    }
+    removeFile(classList.CStr());
     return 0;
 }
 
@@ -627,7 +675,17 @@ int runDumper(BuildRequest& request, const char* builder)
         return 1;
     uint32_t self = static_cast<uint32_t>(number);
     JvmHost host;
-    bool complete = addOptionText(host.options, "-Djava.class.path=", request.classPath) &&
+    bool complete = true;
+    for (int32_t index = 0; complete && index < request.options.Count(); ++index)
+        complete = host.addOption(request.options.Item(index));
+    // On 25 a static archive may also hold the classes linked, which starts Rhino another tenth
+    // faster; the runtime takes such an archive only with the module options and the collector it
+    // was written with, which is why the run's own go with the request.
+    TextBuffer releaseText;
+    if (complete && readRuntimeRelease(request.library.CStr(), releaseText) &&
+        parseRuntimeRelease(releaseText.CStr()).major >= 25)
+        complete = host.addOption("-XX:+AOTClassLinking");
+    complete = complete && addOptionText(host.options, "-Djava.class.path=", request.classPath) &&
                     host.addOption("-Xshare:dump") &&
                     addOptionText(host.options, "-XX:SharedClassListFile=",
                                   companionPath(request.archive, self, ".list")) &&

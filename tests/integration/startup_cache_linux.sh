@@ -222,6 +222,18 @@ for other in /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/temurin-25-jdk-amd6
   expect_eq "another runtime's archive: output" "$expected" "$(run "$app" one two)"
 done
 
+# --- options that decide whether an archive fits the run (the collector, the module graph): the
+# archive is written with them and maps -------------------------------------------------------------
+for option in -XX:+UseZGC --add-opens=java.base/java.lang=ALL-UNNAMED; do
+  rm -rf "$XDG_CACHE_HOME"
+  pack "$scratch/shaped" --option "$option"
+  expect_eq "$option: first run" "$expected" "$(run "$scratch/shaped" one two)"
+  echo "option -Xlog:class+load=info" >"$scratch/shaped.cfg"
+  expect_contains "$option: second run maps the archive" "cachetest.Talk source: shared objects file" \
+    "$("$scratch/shaped" /test one)"
+  rm "$scratch/shaped.cfg"
+done
+
 # --- the user's own class-data option keeps the cache out ---------------------------------------
 for option in -Xshare:off -XX:SharedArchiveFile=/nonexistent.jsa -XX:+AutoCreateSharedArchive; do
   rm -rf "$XDG_CACHE_HOME"
