@@ -102,17 +102,24 @@ rhino_jars=(/usr/share/java/rhino.jar)
 declare -A app_main=([clojure]=clojure.main [rhino]=org.mozilla.javascript.tools.shell.Main)
 declare -A app_script=([clojure]='(println (reduce + (range 100)))' [rhino]='print([1,2,3].map(function(x){return x*2}))')
 
-# time_runs COUNT BEFORE-EACH COMMAND...: "wall-median cpu-median" in ns; BEFORE-EACH runs untimed first.
-time_runs() {
-  local count=$1 before=$2; shift 2
-  local walls="" cpus="" real processor
-  for ((run = 0; run < count; run++)); do
-    eval "$before"
-    read -r real processor < <("$timer" "$@") || return 1
-    walls+="$real "
-    cpus+="$processor "
+# alternate COUNT PREPARE: java -cp and the packaged program in turns (which goes first alternates,
+# so that a drift of the machine's speed falls on both alike); PREPARE runs, untimed, before each
+# packaged run, and the cache's helpers are waited for after it. Prints the medians in ns:
+# "java-wall java-cpu packaged-wall packaged-cpu".
+alternate() {
+  local count=$1 prepare=$2 round kind real processor
+  local -A walls=() cpus=()
+  for ((round = 0; round < count; round++)); do
+    for kind in $( ((round % 2)) && echo "packaged plain" || echo "plain packaged"); do
+      [ $kind = packaged ] && eval "$prepare"
+      read -r real processor < <("run_$kind" "$timer") || return 1
+      [ $kind = packaged ] && settle "$folder"
+      walls[$kind]+="$real "
+      cpus[$kind]+="$processor "
+    done
   done
-  echo "$(median <<<"$walls") $(median <<<"$cpus")"
+  echo "$(median <<<"${walls[plain]}") $(median <<<"${cpus[plain]}") $(median <<<"${walls[packaged]}")" \
+    "$(median <<<"${cpus[packaged]}")"
 }
 
 # settle FOLDER: until the start-up cache's helpers there have finished (at most two minutes), so
@@ -128,7 +135,7 @@ settle() {
 # cache_bench LABEL STUB JAVA JVMDLL CACHE-FOLDER [RUNNER]: one runtime, both applications.
 cache_bench() {
   local label=$1 stub=$2 java=$3 jvmdll=$4 folder=$5 runner=${6:-}
-  echo "== start-up cache, $label: medians of $cache_runs runs (first run: $first_runs), ms"
+  echo "== start-up cache, $label: medians of $cache_runs runs (first run: $first_runs), each in turn with java -cp, ms"
   printf '%-8s %10s %10s %10s %10s %10s %10s %8s %8s %8s\n' "" "java wall" "java cpu" "2nd wall" "2nd cpu" \
     "1st wall" "1st cpu" "2nd/java" "1st/java" "archive"
   for app in clojure rhino; do
@@ -163,20 +170,19 @@ cache_bench() {
     # The archives of this executable and runtime share the start of their names.
     family=$(comm -13 <(echo "$before") <(ls -A "$folder" 2>/dev/null) | head -1 | cut -c1-16)
     [ -n "$family" ] || { echo "$app: no archive was made in $folder"; return 1; }
-    local plain second first size
-    plain=$(time_runs "$cache_runs" : $runner "$java" -cp "$classpath" "${app_main[$app]}" -e "$script")
-    second=$(time_runs "$cache_runs" : $runner "$exe" /test -e "$script")
-    # The first run's cost is the run's own; the helper's build after it is not waited for.
-    first=$(time_runs "$first_runs" "settle '$folder'; rm -f '$folder/$family'*" $runner "$exe" /test -e "$script")
-    settle "$folder"
+    run_plain() { "$@" $runner "$java" -cp "$classpath" "${app_main[$app]}" -e "$script"; }
+    run_packaged() { "$@" $runner "$exe" /test -e "$script"; }
+    local second first size
+    second=$(alternate "$cache_runs" :)
+    # The first run's cost is the run's own; the helper's build after it is waited for, untimed.
+    first=$(alternate "$first_runs" "rm -f '$folder/$family'*")
     size=$(du -k "$folder/$family"*.jsa 2>/dev/null | awk '{ print int($1 / 1024) }')
-    read -r plain_wall plain_cpu <<<"$plain"
-    read -r second_wall second_cpu <<<"$second"
-    read -r first_wall first_cpu <<<"$first"
+    read -r plain_wall plain_cpu second_wall second_cpu <<<"$second"
+    read -r first_plain_wall first_plain_cpu first_wall first_cpu <<<"$first"
     ms() { divide "$1" 1000000 %.0f; }
     printf '%-8s %10s %10s %10s %10s %10s %10s %8s %8s %6s MB\n' "$app" "$(ms "$plain_wall")" "$(ms "$plain_cpu")" \
       "$(ms "$second_wall")" "$(ms "$second_cpu")" "$(ms "$first_wall")" "$(ms "$first_cpu")" \
-      "$(divide "$second_wall" "$plain_wall" %.2f)" "$(divide "$first_wall" "$plain_wall" %.2f)" "$size"
+      "$(divide "$second_wall" "$plain_wall" %.2f)" "$(divide "$first_wall" "$first_plain_wall" %.2f)" "$size"
   done
   echo "   targets: 2nd/java <= 0.60, 1st/java <= 1.30 (wall)"
 }
