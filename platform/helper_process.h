@@ -15,14 +15,15 @@ bool startBackgroundHelper(const TextList& arguments);
 enum class HelperDetach {
     // Go on: this is the helper, on its own.
     detached,
-    // Return at once with status 0: this is the short-lived process that startBackgroundHelper waits for.
+    // Return at once with status 0: this is the short-lived first process, which startBackgroundHelper waits for.
     starterSide,
     failed,
 };
 
-// The first thing a helper started by startBackgroundHelper does: leaves its starter for good
-// (on POSIX a second fork, so that the starter keeps no finished child behind) and closes
-// whatever else it inherited.
+// The first thing a helper started by startBackgroundHelper does: leaves its starter for good, so
+// that the starter keeps no child behind, finished (POSIX) or running (a program that lists its
+// children would see it), through a second process that startBackgroundHelper does not wait
+// for; on POSIX it also closes whatever descriptors it inherited.
 HelperDetach detachBackgroundHelper();
 
 // Runs this executable with 'arguments' as startBackgroundHelper would and waits at most

@@ -10,6 +10,12 @@ namespace {
 
 using ProcessHandle = ScopedHandle<NullableKernelHandleTraits>;
 
+// Set only in the environment of the helper's second process, which startBackgroundHelper's
+// first process starts and leaves.
+const char detachedVariable[] = "WYR_BACKGROUND_HELPER";
+// How long the starter waits for the first process to start the second and end.
+const DWORD starterWaitMilliseconds = 30000;
+
 // One argument as the C runtime's command-line parser gives it back: quoted when it holds a
 // space, a tab or a quote; backslashes doubled only where a quote follows them.
 bool appendQuoted(TextBuffer& line, const char* argument)
@@ -36,18 +42,12 @@ bool appendQuoted(TextBuffer& line, const char* argument)
     return complete && line.Append("\"", 1);
 }
 
-// Starts this executable with no console and nothing inherited; its standard handles are none,
-// so what it would write goes nowhere.
-bool createSelf(const TextList& arguments, DWORD flags, PROCESS_INFORMATION& information)
+// Starts this executable with 'line' as its command line, no console and nothing inherited; its
+// standard handles are none, so what it would write goes nowhere.
+bool createSelfWithLine(TextBuffer& line, DWORD flags, PROCESS_INFORMATION& information)
 {
     TextBuffer program = executableFilePath();
     if (program.length == 0)
-        return false;
-    TextBuffer line;
-    bool complete = appendQuoted(line, program.CStr());
-    for (int32_t index = 0; index < arguments.Count(); ++index)
-        complete = complete && line.Append(" ", 1) && appendQuoted(line, arguments.Item(index));
-    if (!complete)
         return false;
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
@@ -58,30 +58,61 @@ bool createSelf(const TextList& arguments, DWORD flags, PROCESS_INFORMATION& inf
                           &information) != 0;
 }
 
+// This executable's path and 'arguments', quoted for the C runtime's parser.
+bool buildCommandLine(const TextList& arguments, TextBuffer& line)
+{
+    bool complete = appendQuoted(line, executableFilePath().CStr());
+    for (int32_t index = 0; index < arguments.Count(); ++index)
+        complete = complete && line.Append(" ", 1) && appendQuoted(line, arguments.Item(index));
+    return complete;
+}
+
+// Out of the starter's job where that is allowed, so that closing the job does not end it.
+bool createDetached(TextBuffer& line, PROCESS_INFORMATION& information)
+{
+    return createSelfWithLine(line, CREATE_BREAKAWAY_FROM_JOB, information) ||
+           (GetLastError() == ERROR_ACCESS_DENIED && createSelfWithLine(line, 0, information));
+}
+
 } // namespace
 
 bool startBackgroundHelper(const TextList& arguments)
 {
+    TextBuffer line;
     PROCESS_INFORMATION information;
-    // Out of the starter's job where that is allowed, so that closing the job does not end it.
-    if (!createSelf(arguments, CREATE_BREAKAWAY_FROM_JOB, information) &&
-        (GetLastError() != ERROR_ACCESS_DENIED || !createSelf(arguments, 0, information)))
+    if (!buildCommandLine(arguments, line) || !createDetached(line, information))
         return false;
     CloseHandle(information.hThread);
-    CloseHandle(information.hProcess);
-    return true;
+    ProcessHandle process(information.hProcess);
+    // A process's children are those that name it as their parent, and a program that lists
+    // its own would see the helper: the first process starts the helper proper and ends.
+    DWORD code = 1;
+    return WaitForSingleObject(process.get(), starterWaitMilliseconds) == WAIT_OBJECT_0 &&
+           GetExitCodeProcess(process.get(), &code) && code == 0;
 }
 
 HelperDetach detachBackgroundHelper()
 {
-    // CreateProcess already gave it nothing of its starter's.
-    return HelperDetach::detached;
+    char mark[4];
+    if (GetEnvironmentVariableA(detachedVariable, mark, sizeof mark) != 0) {
+        // Not to be passed on to the runtime the helper starts.
+        SetEnvironmentVariableA(detachedVariable, nullptr);
+        return HelperDetach::detached;
+    }
+    TextBuffer line(GetCommandLineA());
+    PROCESS_INFORMATION information;
+    if (!SetEnvironmentVariableA(detachedVariable, "1") || !createDetached(line, information))
+        return HelperDetach::failed;
+    CloseHandle(information.hThread);
+    CloseHandle(information.hProcess);
+    return HelperDetach::starterSide;
 }
 
 bool runHelperAndWait(const TextList& arguments, int32_t timeoutSeconds, int& status)
 {
+    TextBuffer line;
     PROCESS_INFORMATION information;
-    if (!createSelf(arguments, 0, information))
+    if (!buildCommandLine(arguments, line) || !createSelfWithLine(line, 0, information))
         return false;
     CloseHandle(information.hThread);
     ProcessHandle process(information.hProcess);

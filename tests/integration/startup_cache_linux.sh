@@ -224,7 +224,10 @@ done
 
 # --- options that decide whether an archive fits the run (the collector, the module graph): the
 # archive is written with them and maps -------------------------------------------------------------
-for option in -XX:+UseZGC --add-opens=java.base/java.lang=ALL-UNNAMED; do
+shaping=(--add-opens=java.base/java.lang=ALL-UNNAMED)
+# ZGC cannot reserve its address space beside the sanitizers' shadow memory.
+[ "${WYR_SANITIZED:-0}" = 1 ] || shaping+=(-XX:+UseZGC)
+for option in "${shaping[@]}"; do
   rm -rf "$XDG_CACHE_HOME"
   pack "$scratch/shaped" --option "$option"
   expect_eq "$option: first run" "$expected" "$(run "$scratch/shaped" one two)"
