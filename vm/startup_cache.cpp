@@ -60,8 +60,13 @@ const char* const optionsWithoutArchive[] = {
 const char* const archiveShapingOptions[] = {
     "-Xmx", "-Xms", "-XX:MaxHeapSize=", "-XX:InitialHeapSize=", "-XX:ObjectAlignmentInBytes=", "-XX:+UseCompressed",
     "-XX:+UnlockExperimentalVMOptions", "-XX:+UnlockDiagnosticVMOptions", "--add-modules", "--add-opens",
-    "--add-exports", "--add-reads", "--module-path", "--enable-preview", "-Djdk.module.",
+    "--add-exports", "--add-reads", "--module-path", "--enable-preview", "-Djdk.module.", "-XX:+UseCompact",
+    "-XX:-UseCompact",
 };
+
+// The variables whose options the runtime reads as its own, ahead of the launcher's: the helper's
+// runtime inherits them, and the archive's name follows them.
+const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
 
 bool shapesArchive(const char* option)
 {
@@ -258,8 +263,6 @@ bool userManagesClassData(const JvmHost& host)
         if (isClassDataOption(host.options.Item(index)))
             return true;
     }
-    // The runtime reads these as options of its own, ahead of ours.
-    static const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
     for (const char* variable : optionVariables) {
         TextBuffer value;
         if (readEnvironment(variable, value) && mentionsClassDataOption(value.CStr()))
@@ -397,11 +400,11 @@ bool mentionsClassDataOption(const char* value)
 }
 
 TextBuffer archiveFileName(const TextBuffer& exePath, const FileStamp& exeStamp, const TextBuffer& runtimePath,
-                           const FileStamp& runtimeStamp, const TextBuffer& version, uint64_t classPath)
+                           const FileStamp& runtimeStamp, const TextBuffer& version, uint64_t runShape)
 {
     uint64_t family = hashText(hashText(hashStart, exePath), runtimePath);
     uint64_t edition = hashText(hashStamp(hashStamp(family, exeStamp), runtimeStamp), version);
-    edition = hashBytes(edition, &classPath, sizeof classPath);
+    edition = hashBytes(edition, &runShape, sizeof runShape);
     char name[64];
     snprintf(name, sizeof name, "%08x%08x-%08x%08x.jsa", static_cast<unsigned>(family >> 32),
              static_cast<unsigned>(family), static_cast<unsigned>(edition >> 32), static_cast<unsigned>(edition));
@@ -443,10 +446,15 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     uint64_t shape = classPathStamp(classPath);
     for (int32_t index = 0; index < host.options.Count(); ++index) {
         const char* option = host.options.Item(index);
-        if (shapesArchive(option) && !shaping.Add(option))
+        if (!shapesArchive(option))
+            continue;
+        if (!shaping.Add(option))
             return;
-        if (shapesArchive(option))
-            shape = hashText(shape, TextBuffer(option));
+        shape = hashText(shape, TextBuffer(option));
+    }
+    for (const char* variable : optionVariables) {
+        TextBuffer value;
+        shape = hashText(shape, readEnvironment(variable, value) ? Concat("=", value) : TextBuffer());
     }
     TextBuffer archive = Concat(folder, archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp,
                                                         release.version, shape)

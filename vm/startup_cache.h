@@ -41,9 +41,10 @@ bool mentionsClassDataOption(const char* value);
 
 // The archive's file name: its start depends on the executable's path and the runtime's only, the
 // rest also on what changes when either is replaced (sizes, write times, the Java version), and
-// on 'classPath', a digest of the class path and its jars.
+// on 'runShape', a digest of the class path, its jars and the options that decide whether an
+// archive fits a run.
 TextBuffer archiveFileName(const TextBuffer& exePath, const FileStamp& exeStamp, const TextBuffer& runtimePath,
-                           const FileStamp& runtimeStamp, const TextBuffer& version, uint64_t classPath);
+                           const FileStamp& runtimeStamp, const TextBuffer& version, uint64_t runShape);
 // The length of the part of archiveFileName shared by every archive of that executable and runtime.
 extern const int32_t archiveFamilyLength;
 
