@@ -122,15 +122,9 @@ alternate() {
     "$(median <<<"${cpus[packaged]}")"
 }
 
-# settle FOLDER: until the start-up cache's helpers there have finished (at most two minutes), so
-# that no build runs beside a timed run.
-settle() {
-  local waited
-  for ((waited = 0; waited < 1200; waited++)); do
-    ls -A "$1" 2>/dev/null | grep -qE '\.(classes|request|lock|list|tmp)$' || return 0
-    sleep 0.1
-  done
-}
+# settle FOLDER: until the start-up cache's helpers there have finished, so that no build runs
+# beside a timed run.
+settle() { bash "$(dirname "$0")/wait-cache-helpers.sh" "$1" || true; }
 
 # cache_bench LABEL STUB JAVA JVMDLL CACHE-FOLDER [RUNNER]: one runtime, both applications.
 cache_bench() {

@@ -66,15 +66,10 @@ require_windows_jdk() {
   }
 }
 
-# Waits until the start-up cache's helpers have done their work in FOLDER: built an archive or
-# given up, and taken their files with them. Fails after two minutes.
+# Waits until the start-up cache's helpers have done their work in FOLDER; fails after two minutes.
 wait_for_cache_helpers() {
-  local waited
-  for ((waited = 0; waited < 1200; waited++)); do
-    ls -A "$1" 2>/dev/null | grep -qE '\.(classes|request|lock|list|tmp)$' || return 0
-    sleep 0.1
-  done
-  fail "start-up cache helpers still at work in $1 after two minutes: $(ls -A "$1" | tr '\n' ' ')"
+  bash "$WYR_SOURCE_DIR/tools/wait-cache-helpers.sh" "$1" ||
+    fail "start-up cache helpers still at work in $1 after two minutes: $(ls -A "$1" | tr '\n' ' ')"
 }
 
 finish() {
