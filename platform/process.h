@@ -20,3 +20,6 @@ TextBuffer currentDirectory();
 // Looks a variable up, names compared without regard to case. False when it is not defined;
 // a defined variable may have an empty value.
 bool readEnvironment(const char* name, TextBuffer& value);
+
+// Takes the variable out of this process's environment and so out of that of the processes it starts.
+void removeEnvironment(const char* name);

@@ -215,6 +215,47 @@ void removeStaleArchives(const TextBuffer& folder, const TextBuffer& archive)
     }
 }
 
+// The files that runs and helpers of the archive's family left behind: those of processes that
+// have ended without taking them (killed, or a program that held its list open), not written for a
+// minute, so that a helper still about to read a list it waited for keeps it; locks abandoned;
+// anything temporary a day old. 'sameEdition' limits it to the archive's own files.
+void removeLeftovers(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition)
+{
+    TextBuffer archiveName = archive.Mid(folder.length);
+    int32_t prefix = sameEdition ? archiveName.length : archiveFamilyLength;
+    FolderListing listing;
+    if (!listing.open(folder.chars))
+        return;
+    TextBuffer name;
+    bool isFolder = false;
+    while (listing.next(name, isFolder)) {
+        if (isFolder || name.length <= archiveName.length ||
+            strncmp(name.chars, archiveName.chars, static_cast<size_t>(prefix)) != 0)
+            continue;
+        TextBuffer path = Concat(folder, name.CStr());
+        int64_t age = 0;
+        if (!fileAge(path.CStr(), age))
+            continue;
+        bool remove = false;
+        if (endsWith(name, ".lock")) {
+            remove = age >= lockAbandonedAfterSeconds;
+        } else {
+            bool temporary = false;
+            for (const char* ending : temporaryEndings)
+                temporary = temporary || endsWith(name, ending);
+            // ".N.ending" after the archive's name: N is the process that owns the file.
+            const char* number = name.chars + archiveName.length;
+            unsigned long process = *number == '.' ? strtoul(number + 1, nullptr, 10) : 0;
+            ProcessWatch owner;
+            remove = temporary && (age >= abandonedAfterSeconds ||
+                                   (age >= 60 && process != 0 && process <= 0xFFFFFFFFul &&
+                                    !owner.open(static_cast<uint32_t>(process))));
+        }
+        if (remove)
+            removeFile(path.CStr());
+    }
+}
+
 // Another run's helper is building the archive, or a build failed not long ago.
 bool buildUnderWayOrRefused(const TextBuffer& archive)
 {
@@ -452,9 +493,24 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
             return;
         shape = hashText(shape, TextBuffer(option));
     }
+    // The helper's runtime does not get these variables (it would open their log and recording
+    // files, and write its own lines into them); the options among them that shape the archive
+    // go with the request instead.
     for (const char* variable : optionVariables) {
         TextBuffer value;
-        shape = hashText(shape, readEnvironment(variable, value) ? Concat("=", value) : TextBuffer());
+        if (!readEnvironment(variable, value))
+            continue;
+        for (const char* cursor = value.CStr(); *cursor != 0;) {
+            size_t length = strcspn(cursor, " \t\r\n");
+            TextBuffer option(cursor, static_cast<int32_t>(length));
+            if (length > 0 && shapesArchive(option.CStr())) {
+                if (!shaping.Add(option.CStr()))
+                    return;
+                shape = hashText(shape, option);
+            }
+            cursor += length;
+            cursor += strspn(cursor, " \t\r\n");
+        }
     }
     TextBuffer archive = Concat(folder, archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp,
                                                         release.version, shape)
@@ -466,12 +522,12 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     TextList cacheOptions;
     bool complete = true;
     if (isSealedArchive(archive.CStr())) {
+        removeLeftovers(folder, archive, true);
         complete = addOptionText(cacheOptions, "-XX:SharedArchiveFile=", archive);
     } else {
+        // Whatever stands there unsealed is left to the helper, which replaces it under its lock: a
+        // helper may have put a good archive there since it was looked at.
         if (buildUnderWayOrRefused(archive))
-            return;
-        // Whatever stands there was not finished by a helper: it is replaced.
-        if (directoryEntryExists(archive.CStr()) && !removeFile(archive.CStr()))
             return;
         TextBuffer classList;
         if (!hasFreeSpace(folder.CStr(), requiredFreeSpace) ||
@@ -650,13 +706,21 @@ void buildArchive(BuildRequest& request, TextBuffer& classList)
         return;
     }
     removeFile(written.CStr());
-    createNewFile(companionPath(request.archive, 0, ".failed").CStr());
+    // A runtime that was ended (the service stopping, a timeout) says nothing about the next try.
+    if (!ended)
+        return;
+    // Renewed, so that a build failing again a day later waits another day.
+    TextBuffer failed = companionPath(request.archive, 0, ".failed");
+    removeFile(failed.CStr());
+    createNewFile(failed.CStr());
 }
 
 int runBuilder(BuildRequest& request)
 {
     TextBuffer requestPath = Concat(request.folder, request.name.CStr());
     TextBuffer classList = companionPath(request.archive, request.program, ".classes");
+    for (const char* variable : optionVariables)
+        removeEnvironment(variable);
     ProcessWatch program;
     program.open(request.program);
     waitForProgramStart(program, classList);
@@ -666,10 +730,10 @@ int runBuilder(BuildRequest& request)
             buildArchive(request, classList);
     }
     removeFile(requestPath.CStr());
-    // Windows keeps a file that a running program holds open; the list goes once the program has.
-    while (!removeFile(classList.CStr()) && directoryEntryExists(classList.CStr()) && !program.waitForEnd(60 * 1000)) {
-    }
+    // Windows keeps a file that a running program holds open: a later run or helper removes the
+    // list once the program has ended.
     removeFile(classList.CStr());
+    removeLeftovers(request.folder, request.archive, false);
     return 0;
 }
 

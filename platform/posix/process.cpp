@@ -95,3 +95,8 @@ int userLanguageIsChinese()
     const char* locale = localeVariable("LC_MESSAGES");
     return strncmp(locale, "zh_CN", 5) == 0 || strncmp(locale, "zh_SG", 5) == 0 ? 1 : 0;
 }
+
+void removeEnvironment(const char* name)
+{
+    unsetenv(name);
+}

@@ -13,8 +13,9 @@ using ProcessHandle = ScopedHandle<NullableKernelHandleTraits>;
 // Set only in the environment of the helper's second process, which startBackgroundHelper's
 // first process starts and leaves.
 const char detachedVariable[] = "WYR_BACKGROUND_HELPER";
-// How long the starter waits for the first process to start the second and end.
-const DWORD starterWaitMilliseconds = 30000;
+// How long the starter waits for the first process to start the second and end; the program's
+// runtime starts only after it.
+const DWORD starterWaitMilliseconds = 10000;
 
 // One argument as the C runtime's command-line parser gives it back: quoted when it holds a
 // space, a tab or a quote; backslashes doubled only where a quote follows them.
@@ -52,6 +53,8 @@ bool createSelfWithLine(TextBuffer& line, DWORD flags, PROCESS_INFORMATION& info
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
+    // The windowless launcher is a GUI program: no busy cursor for a helper that shows nothing.
+    startup.dwFlags = STARTF_FORCEOFFFEEDBACK;
     memset(&information, 0, sizeof information);
     return CreateProcessA(program.CStr(), line.chars, nullptr, nullptr, FALSE,
                           DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | flags, nullptr, nullptr, &startup,

@@ -45,3 +45,12 @@ bool readEnvironment(const char* name, TextBuffer& value)
     value.Append(found, static_cast<int32_t>(strlen(found)));
     return true;
 }
+
+void removeEnvironment(const char* name)
+{
+    // The block that new processes inherit, and the C library's copy that getenv reads.
+    SetEnvironmentVariableA(name, nullptr);
+    TextBuffer entry(name);
+    entry.Append("=", 1);
+    _putenv(entry.CStr());
+}

@@ -129,9 +129,52 @@ marker=$(archives)
 case $marker in *.failed) ;; *) fail "a failed build left '$marker' rather than its mark" ;; esac
 expect_eq "after a failed build: output" "$expected" "$(run "$app" one two)"
 expect_eq "after a failed build: not tried again" "$marker" "$(archives)"
+# A build that fails again a day later waits another day.
+touch -d '2 days ago' "$cache/$marker"
+rm -f "$scratch/go"
+"$app" /test wait "$scratch/go" >/dev/null 2>&1 &
+failing=$!
+for ((waited = 0; waited < 300; waited++)); do
+  request=$(ls "$cache"/*.request 2>/dev/null)
+  [ -s "$request" ] && break
+  sleep 0.1
+done
+sed -i "1s|.*|$scratch/gone/libjvm.so|" "$request"
+touch "$scratch/go"
+wait $failing
+wait_for_cache_helpers "$cache"
+expect_eq "failed again a day later: the mark renewed" 1 "$(find "$cache" -name '*.failed' -mmin -60 | wc -l)"
 touch -d '2 days ago' "$cache/$marker"
 expect_eq "a day later: output" "$expected" "$(run "$app" one two)"
 expect_eq "a day later: built, the mark gone" "${marker%.failed}" "$(archives)"
+
+# --- a helper that is killed (a service stopped with its control group, a logout) leaves its
+# run's files; the next helper takes them away once they are a minute old -------------------------
+rm -f "$cache"/* "$scratch/go"
+"$app" /test wait "$scratch/go" >/dev/null 2>&1 &
+killed=$!
+for ((waited = 0; waited < 300; waited++)); do
+  ls "$cache"/*.request >/dev/null 2>&1 && break
+  sleep 0.1
+done
+pkill -TERM -f "^$app /startup-cache" || fail "no helper to kill"
+touch "$scratch/go"
+wait $killed
+sleep 0.5
+expect_contains "the killed helper's files" ".request" "$(archives)"
+touch -d '2 minutes ago' "$cache"/*
+expect_eq "after a killed helper: output" "$expected" "$(run "$app" one two)"
+expect_eq "after a killed helper: its files gone" "$(archives | grep '\.jsa$')" "$(archives)"
+
+# --- the variables the runtime reads options from stay with the program: a log file named there
+# is the program's alone (the helper's runtime would rotate it away, and write into it) ------------
+rm -f "$cache"/* "$scratch"/gc.log*
+export JAVA_TOOL_OPTIONS="-Xlog:gc*:file=$scratch/gc.log"
+run "$app" one two >/dev/null
+unset JAVA_TOOL_OPTIONS
+expect_eq "JAVA_TOOL_OPTIONS log: built" 1 "$(archives | grep -c '\.jsa$')"
+expect_eq "JAVA_TOOL_OPTIONS log: only the program's file" "gc.log" "$(cd "$scratch" && ls gc.log*)"
+expect_contains "JAVA_TOOL_OPTIONS log: the program's lines kept" "Using G1" "$(cat "$scratch/gc.log")"
 
 # --- the program ends itself through System.exit: the archive is still made ------------------------
 rm -f "$cache"/*
