@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Waits until the start-up cache's helpers have finished in FOLDER: each has built its archive or
-# given up, and taken its files with it. Status 1 when some are still at work after two minutes.
+# given up, and taken its files with it (its request last). A class list may stay behind while its
+# program runs on and holds it open (Windows). Status 1 when some are still at work after two minutes.
 folder=$1
 for ((waited = 0; waited < 1200; waited++)); do
-  ls -A "$folder" 2>/dev/null | grep -qE '\.(classes|request|lock|list|tmp)$' || exit 0
+  ls -A "$folder" 2>/dev/null | grep -qE '\.(request|lock|list|tmp)$' || exit 0
   sleep 0.1
 done
 exit 1

@@ -729,11 +729,12 @@ int runBuilder(BuildRequest& request)
         if (lock.take(request.archive) && !isSealedArchive(request.archive.CStr()))
             buildArchive(request, classList);
     }
-    removeFile(requestPath.CStr());
     // Windows keeps a file that a running program holds open: a later run or helper removes the
     // list once the program has ended.
     removeFile(classList.CStr());
     removeLeftovers(request.folder, request.archive, false);
+    // Last: while its request is there, the helper is at work.
+    removeFile(requestPath.CStr());
     return 0;
 }
 
