@@ -190,36 +190,13 @@ bool isSealedArchive(const char* path)
     return readFileStamp(path, stamp) && isPrivateFile(path) && isSealed(stamp);
 }
 
-// Removes the other archives of this executable and runtime (left from before a repackaging or a
-// runtime update) with whatever goes with them, and helpers' files abandoned long ago.
-void removeStaleArchives(const TextBuffer& folder, const TextBuffer& archive)
-{
-    TextBuffer archiveName = archive.Mid(folder.length);
-    FolderListing listing;
-    if (!listing.open(folder.chars))
-        return;
-    TextBuffer name;
-    bool isFolder = false;
-    while (listing.next(name, isFolder)) {
-        if (isFolder || name.length < archiveFamilyLength ||
-            strncmp(name.chars, archiveName.chars, static_cast<size_t>(archiveFamilyLength)) != 0 ||
-            strcmp(name.chars, archiveName.chars) == 0)
-            continue;
-        TextBuffer path = Concat(folder, name.CStr());
-        bool temporary = false;
-        for (const char* ending : temporaryEndings)
-            temporary = temporary || endsWith(name, ending);
-        if (temporary && isFreshFile(path, abandonedAfterSeconds))
-            continue;
-        removeFile(path.CStr());
-    }
-}
-
-// The files that runs and helpers of the archive's family left behind: those of processes that
-// have ended without taking them (killed, or a program that held its list open), not written for a
-// minute, so that a helper still about to read a list it waited for keeps it; locks abandoned;
-// anything temporary a day old. 'sameEdition' limits it to the archive's own files.
-void removeLeftovers(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition)
+// Tidies the archive's family: removes the files that runs and helpers left behind (those of
+// processes that ended without taking them, killed or holding their list open, once not written
+// for a minute, so that a helper still about to read a list it waited for keeps it; locks
+// abandoned; anything temporary a day old), and once 'archiveBuilt' the family's other archives
+// (left from before a repackaging or a runtime update) and the mark of a failed build.
+// 'sameEdition' limits it to the archive's own files.
+void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition, bool archiveBuilt)
 {
     TextBuffer archiveName = archive.Mid(folder.length);
     int32_t prefix = sameEdition ? archiveName.length : archiveFamilyLength;
@@ -229,27 +206,27 @@ void removeLeftovers(const TextBuffer& folder, const TextBuffer& archive, bool s
     TextBuffer name;
     bool isFolder = false;
     while (listing.next(name, isFolder)) {
-        if (isFolder || name.length <= archiveName.length ||
-            strncmp(name.chars, archiveName.chars, static_cast<size_t>(prefix)) != 0)
+        if (isFolder || name.length < archiveName.length ||
+            strncmp(name.chars, archiveName.chars, static_cast<size_t>(prefix)) != 0 ||
+            strcmp(name.chars, archiveName.chars) == 0)
             continue;
         TextBuffer path = Concat(folder, name.CStr());
         int64_t age = 0;
         if (!fileAge(path.CStr(), age))
             continue;
-        bool remove = false;
+        bool temporary = false;
+        for (const char* ending : temporaryEndings)
+            temporary = temporary || endsWith(name, ending);
+        bool remove = archiveBuilt && !temporary;
         if (endsWith(name, ".lock")) {
             remove = age >= lockAbandonedAfterSeconds;
-        } else {
-            bool temporary = false;
-            for (const char* ending : temporaryEndings)
-                temporary = temporary || endsWith(name, ending);
+        } else if (temporary) {
             // ".N.ending" after the archive's name: N is the process that owns the file.
             const char* number = name.chars + archiveName.length;
             unsigned long process = *number == '.' ? strtoul(number + 1, nullptr, 10) : 0;
             ProcessWatch owner;
-            remove = temporary && (age >= abandonedAfterSeconds ||
-                                   (age >= 60 && process != 0 && process <= 0xFFFFFFFFul &&
-                                    !owner.open(static_cast<uint32_t>(process))));
+            remove = age >= abandonedAfterSeconds ||
+                     (age >= 60 && process != 0 && process <= 0xFFFFFFFFul && !owner.open(static_cast<uint32_t>(process)));
         }
         if (remove)
             removeFile(path.CStr());
@@ -522,7 +499,7 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     TextList cacheOptions;
     bool complete = true;
     if (isSealedArchive(archive.CStr())) {
-        removeLeftovers(folder, archive, true);
+        tidyFamily(folder, archive, true, false);
         complete = addOptionText(cacheOptions, "-XX:SharedArchiveFile=", archive);
     } else {
         // Whatever stands there unsealed is left to the helper, which replaces it under its lock: a
@@ -673,24 +650,25 @@ void waitForProgramStart(ProcessWatch& program, TextBuffer& classList)
 }
 
 // Has a runtime of its own write the archive from the class list's whole lines, then seals it and
-// puts it in place. A runtime that fails leaves the mark that keeps further runs from trying.
-void buildArchive(BuildRequest& request, TextBuffer& classList)
+// puts it in place; true once it is there. A runtime that fails leaves the mark that keeps
+// further runs from trying.
+bool buildArchive(BuildRequest& request, TextBuffer& classList)
 {
     TextBuffer classes;
     if (!readWholeFile(classList.CStr(), classes))
-        return;
+        return false;
     // The program may still be writing its list; a line cut short would fail the build.
     int32_t end = classes.length;
     while (end > 0 && classes.chars[end - 1] != '\n')
         --end;
     if (end == 0 || !hasFreeSpace(request.folder.CStr(), requiredFreeSpace))
-        return;
+        return false;
     classes.SetLength(end);
     uint32_t self = currentProcessNumber();
     TextBuffer list = companionPath(request.archive, self, ".list");
     TextBuffer written = companionPath(request.archive, self, ".tmp");
     if (!writeNewFile(list.CStr(), classes))
-        return;
+        return false;
     char number[16];
     snprintf(number, sizeof number, "%u", self);
     TextList arguments;
@@ -701,18 +679,17 @@ void buildArchive(BuildRequest& request, TextBuffer& classList)
     FileStamp stamp;
     if (ended && status == 0 && readFileStamp(written.CStr(), stamp) && stamp.size > 0 &&
         isPrivateFile(written.CStr()) && setFileModified(written.CStr(), sealedWriteTime(stamp.size)) &&
-        replaceFile(written.CStr(), request.archive.CStr())) {
-        removeStaleArchives(request.folder, request.archive);
-        return;
-    }
+        replaceFile(written.CStr(), request.archive.CStr()))
+        return true;
     removeFile(written.CStr());
     // A runtime that was ended (the service stopping, a timeout) says nothing about the next try.
     if (!ended)
-        return;
+        return false;
     // Renewed, so that a build failing again a day later waits another day.
     TextBuffer failed = companionPath(request.archive, 0, ".failed");
     removeFile(failed.CStr());
     createNewFile(failed.CStr());
+    return false;
 }
 
 int runBuilder(BuildRequest& request)
@@ -724,15 +701,16 @@ int runBuilder(BuildRequest& request)
     ProcessWatch program;
     program.open(request.program);
     waitForProgramStart(program, classList);
+    bool built = false;
     {
         BuildLock lock;
         if (lock.take(request.archive) && !isSealedArchive(request.archive.CStr()))
-            buildArchive(request, classList);
+            built = buildArchive(request, classList);
     }
     // Windows keeps a file that a running program holds open: a later run or helper removes the
     // list once the program has ended.
     removeFile(classList.CStr());
-    removeLeftovers(request.folder, request.archive, false);
+    tidyFamily(request.folder, request.archive, false, built);
     // Last: while its request is there, the helper is at work.
     removeFile(requestPath.CStr());
     return 0;

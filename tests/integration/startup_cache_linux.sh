@@ -113,36 +113,30 @@ expect_eq "long-running program: then used" "$expected" "$(run "$app" one two)"
 # --- a build that fails is not tried again for a day ----------------------------------------------
 # The runtime goes away while the program runs (uninstalled, updated): the helper's runtime then
 # cannot write the archive.
-rm -f "$cache"/* "$scratch/go"
-"$app" /test wait "$scratch/go" >"$scratch/failing.out" 2>&1 &
-failing=$!
-for ((waited = 0; waited < 300; waited++)); do
-  request=$(ls "$cache"/*.request 2>/dev/null)
-  [ -s "$request" ] && break
-  sleep 0.1
-done
-sed -i "1s|.*|$scratch/gone/libjvm.so|" "$request"
-touch "$scratch/go"
-wait $failing
-wait_for_cache_helpers "$cache"
+fail_next_build() {
+  local failing request waited
+  rm -f "$scratch/go"
+  "$app" /test wait "$scratch/go" >/dev/null 2>&1 &
+  failing=$!
+  for ((waited = 0; waited < 300; waited++)); do
+    request=$(ls "$cache"/*.request 2>/dev/null)
+    [ -s "$request" ] && break
+    sleep 0.1
+  done
+  sed -i "1s|.*|$scratch/gone/libjvm.so|" "$request"
+  touch "$scratch/go"
+  wait $failing
+  wait_for_cache_helpers "$cache"
+}
+rm -f "$cache"/*
+fail_next_build
 marker=$(archives)
 case $marker in *.failed) ;; *) fail "a failed build left '$marker' rather than its mark" ;; esac
 expect_eq "after a failed build: output" "$expected" "$(run "$app" one two)"
 expect_eq "after a failed build: not tried again" "$marker" "$(archives)"
 # A build that fails again a day later waits another day.
 touch -d '2 days ago' "$cache/$marker"
-rm -f "$scratch/go"
-"$app" /test wait "$scratch/go" >/dev/null 2>&1 &
-failing=$!
-for ((waited = 0; waited < 300; waited++)); do
-  request=$(ls "$cache"/*.request 2>/dev/null)
-  [ -s "$request" ] && break
-  sleep 0.1
-done
-sed -i "1s|.*|$scratch/gone/libjvm.so|" "$request"
-touch "$scratch/go"
-wait $failing
-wait_for_cache_helpers "$cache"
+fail_next_build
 expect_eq "failed again a day later: the mark renewed" 1 "$(find "$cache" -name '*.failed' -mmin -60 | wc -l)"
 touch -d '2 days ago' "$cache/$marker"
 expect_eq "a day later: output" "$expected" "$(run "$app" one two)"
