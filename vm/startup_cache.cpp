@@ -120,6 +120,16 @@ uint64_t hashStamp(uint64_t hash, const FileStamp& stamp)
 
 const uint64_t hashStart = 0xcbf29ce484222325ULL;
 
+// Keeps an option that shapes the archive, for the request and in the name's digest 'shape';
+// false only when it cannot be kept.
+bool noteShapingOption(const char* option, TextList& shaping, uint64_t& shape)
+{
+    if (!shapesArchive(option))
+        return true;
+    shape = hashText(shape, TextBuffer(option));
+    return shaping.Add(option);
+}
+
 bool containsIgnoringCase(const char* text, const char* part)
 {
     int32_t length = static_cast<int32_t>(strlen(part));
@@ -463,12 +473,8 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     TextList shaping;
     uint64_t shape = classPathStamp(classPath);
     for (int32_t index = 0; index < host.options.Count(); ++index) {
-        const char* option = host.options.Item(index);
-        if (!shapesArchive(option))
-            continue;
-        if (!shaping.Add(option))
+        if (!noteShapingOption(host.options.Item(index), shaping, shape))
             return;
-        shape = hashText(shape, TextBuffer(option));
     }
     // The helper's runtime does not get these variables (it would open their log and recording
     // files, and write its own lines into them); the options among them that shape the archive
@@ -480,11 +486,8 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
         for (const char* cursor = value.CStr(); *cursor != 0;) {
             size_t length = strcspn(cursor, " \t\r\n");
             TextBuffer option(cursor, static_cast<int32_t>(length));
-            if (length > 0 && shapesArchive(option.CStr())) {
-                if (!shaping.Add(option.CStr()))
-                    return;
-                shape = hashText(shape, option);
-            }
+            if (length > 0 && !noteShapingOption(option.CStr(), shaping, shape))
+                return;
             cursor += length;
             cursor += strspn(cursor, " \t\r\n");
         }

@@ -29,7 +29,7 @@ struct ArgumentVectorTraits {
 };
 using ArgumentVector = ScopedHandle<ArgumentVectorTraits>;
 
-void pause(int32_t milliseconds)
+void sleepMilliseconds(int32_t milliseconds)
 {
     struct timespec interval;
     interval.tv_sec = milliseconds / 1000;
@@ -167,7 +167,7 @@ bool runHelperAndWait(const TextList& arguments, int32_t timeoutSeconds, int& st
             }
             return false;
         }
-        pause(pollMilliseconds);
+        sleepMilliseconds(pollMilliseconds);
     }
     if (!WIFEXITED(result))
         return false;
@@ -187,7 +187,7 @@ bool ProcessWatch::open(uint32_t process)
 bool ProcessWatch::waitForEnd(int32_t milliseconds)
 {
     for (int32_t waited = 0; !ended && waited < milliseconds; waited += pollMilliseconds) {
-        pause(pollMilliseconds < milliseconds - waited ? pollMilliseconds : milliseconds - waited);
+        sleepMilliseconds(pollMilliseconds < milliseconds - waited ? pollMilliseconds : milliseconds - waited);
         ended = hasEnded(static_cast<pid_t>(number));
     }
     return ended;
