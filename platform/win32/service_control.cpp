@@ -37,6 +37,19 @@ void WINAPI controlEntry(DWORD control)
     theControl(control);
 }
 
+// With WYR_DEBUG set, a call the service manager refused goes to standard error with its error
+// code: the message users see cannot say whether it was access, a name taken or the manager itself.
+bool traceRefusal(bool succeeded, const char* call)
+{
+    if (succeeded)
+        return true;
+    DWORD error = GetLastError();
+    TextBuffer debug;
+    if (readEnvironment("WYR_DEBUG", debug) && debug.length > 0)
+        fprintf(stderr, "wyr: service manager: %s: refused (error %lu)\n", call, static_cast<unsigned long>(error));
+    return false;
+}
+
 // ChangeServiceConfig2A, looked up at run time: systems before Windows 2000 lack it.
 class ServiceConfigChanger {
 public:
@@ -243,7 +256,7 @@ RegistrationOutcome registerService(const ServiceRegistration& registration, uin
     if (registration.executable == nullptr || registration.executable[0] == 0)
         return RegistrationFailed;
     ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
-    if (!manager.valid())
+    if (!traceRefusal(manager.valid(), "OpenSCManager"))
         return RegistrationFailed;
     // Quoted, so that a path with spaces cannot be read as a shorter program plus arguments.
     TextBuffer binaryPath("\"");
@@ -262,7 +275,7 @@ RegistrationOutcome registerService(const ServiceRegistration& registration, uin
                                                                                         : SERVICE_DEMAND_START,
                                          SERVICE_ERROR_IGNORE, wideChars(path), nullptr, nullptr,
                                          wideChars(dependencies), nullptr, nullptr));
-    if (!service.valid())
+    if (!traceRefusal(service.valid(), "CreateService"))
         return RegistrationFailed;
     ServiceConfigChanger changer;
     if (version.dwMajorVersion >= 5) {
@@ -277,10 +290,10 @@ RegistrationOutcome registerService(const ServiceRegistration& registration, uin
 bool unregisterService(const char* name)
 {
     ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
-    if (!manager.valid())
+    if (!traceRefusal(manager.valid(), "OpenSCManager"))
         return false;
     ServiceHandle service(OpenServiceA(manager.get(), name, SERVICE_ALL_ACCESS));
-    return service.valid() && DeleteService(service.get());
+    return traceRefusal(service.valid(), "OpenService") && traceRefusal(DeleteService(service.get()), "DeleteService");
 }
 
 DispatcherOutcome runServiceControlDispatcher(const char* name, ServiceMainFunction serviceMain,

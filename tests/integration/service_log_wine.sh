@@ -23,7 +23,8 @@ install_service() {
     --service-name "$name$suffix" --display-name "wyr log test $name$suffix" "$@" "$scratch/app.jar" >/dev/null ||
     fail "packing $name"
   installed+=("$app_dir/$name.exe")
-  wine_run "$app_dir/$name.exe" /install >/dev/null || fail "installing $name"
+  local said
+  said=$(WYR_DEBUG=1 "$WYR_WINE" "$app_dir/$name.exe" /install 2>&1) || fail "installing $name: $said"
 }
 # wait_for_line FILE TEXT: waits up to 60 s for a line of FILE to be TEXT (the process may still
 # be writing when the service manager already reports the service stopped).

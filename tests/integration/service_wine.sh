@@ -287,9 +287,11 @@ ends=(
 for entry in "${ends[@]}"; do
   IFS='|' read -r name lines main_class specific <<<"$entry"
   install_service "$name" "$lines" --mainclass "$main_class"
+  expect_eq "$name: installed ($out)" 0 "$status"
   run "$name" /start
+  said="$status ($out)"
   ask wait "$name" 1 20
-  expect_eq "$name: stopped with 1066 and $specific" "state 1 accepted 1 exit 1066 specific $specific" "$answer"
+  expect_eq "$name: stopped with 1066 and $specific (/start said $said)" "state 1 accepted 1 exit 1066 specific $specific" "$answer"
   run "$name" /uninstall
 done
 expect_contains "System.exit(3): stopped is told by the exit hook" "exit hook 3" "$(double_log exits)"
