@@ -20,6 +20,7 @@ cleanup() {
   # A box nobody answered would keep its program, and the probe waiting for it, alive.
   [ -n "$box_run" ] && kill "$box_run" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  settle_wine_helpers
   rm -rf "$scratch"
 }
 trap cleanup EXIT

@@ -4,7 +4,7 @@ test_failures=0
 test_name=$(basename "$0" .sh)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/wyr-$test_name.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'settle_wine_helpers; rm -rf "$scratch"' EXIT
 # Packaged programs keep start-up archives in the user's cache folder: the test's own, not the home's.
 export XDG_CACHE_HOME="$scratch/cache"
 
@@ -40,7 +40,7 @@ keep_wine_services() {
   suffix=$$
   "$(dirname "$WYR_WINE")/wineserver" -p >/dev/null 2>&1 || true
   trap 'for exe in "${installed[@]}"; do wine_run "$exe" /stop >/dev/null; wine_run "$exe" /uninstall >/dev/null; done
-        rm -rf "$scratch"' EXIT
+        settle_wine_helpers; rm -rf "$scratch"' EXIT
 }
 # run NAME ARGS...: NAME.exe of exe_dir (the scratch folder unless set) under wine; its own
 # output (out) and exit status (status).
@@ -64,6 +64,22 @@ require_windows_jdk() {
     echo "$test_name: skipped: no Windows JDK (tools/fetch-windows-jdk.sh fetches it; WYR_WINDOWS_JDK=none leaves it out)"
     exit 77
   }
+}
+
+# The start-up cache's folder in the prefix's profile, which wine's services share.
+wine_cache_folder() {
+  local local_data
+  local_data=$(wine_run cmd /c 'echo %LOCALAPPDATA%' | strip_cr)
+  wine_run winepath -u "$local_data\\wyr\\startup-cache" | strip_cr
+}
+
+# Programs on the real Windows runtime leave start-up cache helpers at work once they have ended (a
+# service's, once it is stopped): a wine test waits for them as it ends, so that their load never
+# falls on the next one.
+settle_wine_helpers() {
+  [ -n "${windows_jdk:-}" ] || return 0
+  bash "$WYR_SOURCE_DIR/tools/wait-cache-helpers.sh" "$(wine_cache_folder)" ||
+    echo "$test_name: start-up cache helpers still at work after two minutes" >&2
 }
 
 # Waits until the start-up cache's helpers have done their work in FOLDER; fails after two minutes.

@@ -48,6 +48,7 @@ family() { (cd "$cache" 2>/dev/null && ls -A) | sort >"$scratch/before"; }
 new_files() { comm -13 "$scratch/before" <((cd "$cache" 2>/dev/null && ls -A) | sort); }
 cleanup() {
   [ -n "${service:-}" ] && { wine_run "$service" /stop; wine_run "$service" /uninstall; } >/dev/null 2>&1
+  settle_wine_helpers
   for name in "${ours[@]}"; do rm -f "$cache/$name"*; done
   rm -rf "$scratch"
 }

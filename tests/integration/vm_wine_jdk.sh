@@ -26,7 +26,7 @@ import_registry() { # REG-FILE-BODY
   fail "reg import of: $1"
 }
 import_registry ""
-trap 'import_registry ""; rm -rf "$scratch"' EXIT
+trap 'import_registry ""; settle_wine_helpers; rm -rf "$scratch"' EXIT
 
 # Class files are the same on every platform: the Linux javac makes them.
 classes=$scratch/classes
