@@ -65,9 +65,17 @@ dependency AlphaSvc
 dependency BetaSvc
 description Registered by the tests" "$answer"
 
-run reg /install auto
+# run_traced NAME ARGS...: as run, and trace holds the WYR_DEBUG lines on the service manager.
+run_traced() {
+  local name=$1; shift
+  out=$(WYR_DEBUG=1 "$WYR_WINE" "$app_dir/$name.exe" "$@" 2>"$scratch/trace" | strip_cr; exit "${PIPESTATUS[0]}")
+  status=$?
+  trace=$(grep '^wyr: service manager' "$scratch/trace" | strip_cr)
+}
+run_traced reg /install auto
 expect_eq "second install: message" "Service 'reg$suffix' install failed." "$out"
 expect_eq "second install: status" 1 "$status"
+expect_eq "second install: the manager's refusal" "wyr: service manager: CreateService: refused (error 1073)" "$trace"
 ask config reg
 expect_contains "second install: the first registration stays" $'start 3\n' "$answer"
 
@@ -76,20 +84,15 @@ expect_eq "uninstall: message" "Service 'reg$suffix' uninstalled successfully." 
 expect_eq "uninstall: status" 0 "$status"
 ask config reg
 expect_contains "uninstall: the service is gone" "OpenServiceA failed 1060" "$answer"
-run reg /uninstall
+run_traced reg /uninstall
 expect_eq "second uninstall: message" "Service 'reg$suffix' uninstall failed." "$out"
 expect_eq "second uninstall: status" 1 "$status"
+expect_eq "second uninstall: the manager's refusal" "wyr: service manager: OpenService: refused (error 1060)" "$trace"
 
 # What /install asks of the service manager beyond the service, and its answers: Wine 8 takes
 # the failure actions (without keeping them) and refuses the non-crash flag and the delayed
 # start; the installation stands and says what could not be set.
-install_traced() { # NAME ARGS...: out, status and trace (the WYR_DEBUG lines)
-  local name=$1; shift
-  out=$(WYR_DEBUG=1 "$WYR_WINE" "$app_dir/$name.exe" "$@" 2>"$scratch/trace" | strip_cr; exit "${PIPESTATUS[0]}")
-  status=$?
-  trace=$(grep '^wyr: service manager' "$scratch/trace" | strip_cr)
-}
-install_traced reg /install delayed
+run_traced reg /install delayed
 expect_eq "install delayed: status" 0 "$status"
 expect_eq "install delayed: what could not be set" "Service 'reg$suffix' installed successfully.
 Service 'reg$suffix' will be restarted only after a crash: the service manager refused to count other failures.
@@ -103,7 +106,7 @@ expect_contains "install delayed: automatic start" $'start 2\n' "$answer"
 run reg /uninstall
 pack norestart --display-name "No restart test $suffix" --restart no
 installed+=("$app_dir/norestart.exe")
-install_traced norestart /install
+run_traced norestart /install
 expect_eq "--restart no: installed without a word more" "Service 'norestart$suffix' installed successfully." "$out"
 expect_eq "--restart no: no failure actions asked for" "wyr: service manager: description: accepted" "$trace"
 run norestart /uninstall
