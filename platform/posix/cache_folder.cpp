@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/posix/new_file.h"
 #include "platform/process.h"
 
 namespace {
@@ -114,9 +115,9 @@ bool createNewFile(const char* path)
     return true;
 }
 
-bool writeNewFile(const char* path, const TextBuffer& content)
+bool createFileHolding(const char* path, const TextBuffer& content, mode_t mode)
 {
-    int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (file < 0)
         return false;
     const char* cursor = content.chars;
@@ -134,6 +135,11 @@ bool writeNewFile(const char* path, const TextBuffer& content)
     if (!complete)
         unlink(path);
     return complete;
+}
+
+bool writeNewFile(const char* path, const TextBuffer& content)
+{
+    return createFileHolding(path, content, 0600);
 }
 
 bool setFileModified(const char* path, int64_t seconds)

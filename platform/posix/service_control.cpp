@@ -20,6 +20,7 @@
 #include <atomic>
 
 #include "platform/handle.h"
+#include "platform/posix/new_file.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -194,20 +195,6 @@ TextBuffer unitText(const ServiceRegistration& registration)
     return unit;
 }
 
-bool writeAll(int descriptor, const char* data, size_t length)
-{
-    while (length > 0) {
-        ssize_t written = write(descriptor, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // ---- Notify datagrams ----
 
 void sendNotification(const char* message)
@@ -323,17 +310,9 @@ RegistrationOutcome registerService(const ServiceRegistration& registration, uin
         return RegistrationFailed;
     TextBuffer path = unitPath(registration.name);
     TextBuffer unit = unitText(registration);
-    {
-        // O_EXCL: an existing unit is someone's registration and stays untouched.
-        Descriptor file(open(path.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (!file.valid())
-            return RegistrationFailed;
-        bool written = writeAll(file.get(), unit.chars, static_cast<size_t>(unit.length));
-        if (close(file.take()) != 0 || !written) {
-            unlink(path.CStr());
-            return RegistrationFailed;
-        }
-    }
+    // An existing unit is someone's registration and stays untouched.
+    if (!createFileHolding(path.CStr(), unit, 0644))
+        return RegistrationFailed;
     if (registration.automatic || registration.delayed) {
         TextBuffer folder = wantsFolder();
         TextBuffer link = wantsLinkPath(registration.name);
