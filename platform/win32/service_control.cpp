@@ -37,17 +37,26 @@ void WINAPI controlEntry(DWORD control)
     theControl(control);
 }
 
-// With WYR_DEBUG set, a call the service manager refused goes to standard error with its error
-// code: the message users see cannot say whether it was access, a name taken or the manager itself.
+// With WYR_DEBUG set, the manager's answer to a request goes to standard error: some managers
+// (Wine's) refuse or drop settings, and the message users see on a failure cannot say whether it
+// was access, a name taken or the manager itself.
+void traceAnswer(const char* request, bool accepted, DWORD error)
+{
+    TextBuffer debug;
+    if (!readEnvironment("WYR_DEBUG", debug) || debug.length == 0)
+        return;
+    if (accepted)
+        fprintf(stderr, "wyr: service manager: %s: accepted\n", request);
+    else
+        fprintf(stderr, "wyr: service manager: %s: refused (error %lu)\n", request, static_cast<unsigned long>(error));
+}
+
+// 'succeeded' as it was; a refusal is traced with the call's error code.
 bool traceRefusal(bool succeeded, const char* call)
 {
-    if (succeeded)
-        return true;
-    DWORD error = GetLastError();
-    TextBuffer debug;
-    if (readEnvironment("WYR_DEBUG", debug) && debug.length > 0)
-        fprintf(stderr, "wyr: service manager: %s: refused (error %lu)\n", call, static_cast<unsigned long>(error));
-    return false;
+    if (!succeeded)
+        traceAnswer(call, false, GetLastError());
+    return succeeded;
 }
 
 // ChangeServiceConfig2A, looked up at run time: systems before Windows 2000 lack it.
@@ -67,21 +76,11 @@ public:
     ServiceConfigChanger(const ServiceConfigChanger&) = delete;
     ServiceConfigChanger& operator=(const ServiceConfigChanger&) = delete;
 
-    // True when the manager took the setting. With WYR_DEBUG set, each request and its answer
-    // go to standard error: some managers (Wine's) refuse or drop settings, and that is what
-    // users then ask about.
+    // True when the manager took the setting; each request and its answer are traced.
     bool apply(SC_HANDLE service, DWORD level, void* info, const char* what)
     {
         bool accepted = change != nullptr && change(service, level, info);
-        DWORD error = accepted ? 0 : (change != nullptr ? GetLastError() : ERROR_PROC_NOT_FOUND);
-        TextBuffer debug;
-        if (readEnvironment("WYR_DEBUG", debug) && debug.length > 0) {
-            if (accepted)
-                fprintf(stderr, "wyr: service manager: %s: accepted\n", what);
-            else
-                fprintf(stderr, "wyr: service manager: %s: refused (error %lu)\n", what,
-                        static_cast<unsigned long>(error));
-        }
+        traceAnswer(what, accepted, accepted ? 0 : (change != nullptr ? GetLastError() : ERROR_PROC_NOT_FOUND));
         return accepted;
     }
 
