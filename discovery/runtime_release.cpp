@@ -10,7 +10,8 @@
 namespace {
 
 // A runtime library sits at most a few folders below its home (lib/server/libjvm.so,
-// jre/bin/server/jvm.dll); the release file is in the home.
+// jre/bin/server/jvm.dll, jre/lib/amd64/server/libjvm.so in a Java 8 development kit on Linux);
+// the release file is in the home.
 const int releaseFolderLevels = 5;
 
 // The length of 'path' up to and with its last separator.

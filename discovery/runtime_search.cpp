@@ -51,9 +51,6 @@ const VendorKey vendorKeys[] = {
 
 const char* const homeVariables[] = {"JRE_HOME", "JAVA_HOME", nullptr};
 
-// How many folders above the library may hold the runtime's release file: server, lib, amd64,
-// jre and the home of a Java 8 development kit on Linux.
-
 TextBuffer appendText(TextBuffer text, const char* more)
 {
     text.Append(more, static_cast<int32_t>(strlen(more)));
