@@ -2,7 +2,6 @@
 #include "vm/startup_cache.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -178,6 +177,21 @@ TextBuffer companionPath(const TextBuffer& archive, uint32_t process, const char
     return Concat(path, ending);
 }
 
+// A process number in decimal at 'text' (at most ten digits, 1 to 4294967295), as the files'
+// names and the helper's command line carry it; 'rest' is what follows. False when there is none.
+bool readProcessNumber(const char* text, uint32_t& number, const char*& rest)
+{
+    uint64_t value = 0;
+    const char* cursor = text;
+    for (; *cursor >= '0' && *cursor <= '9' && cursor - text < 10; ++cursor)
+        value = value * 10 + static_cast<uint64_t>(*cursor - '0');
+    if (cursor == text || value == 0 || value > 0xFFFFFFFFu)
+        return false;
+    number = static_cast<uint32_t>(value);
+    rest = cursor;
+    return true;
+}
+
 // Seconds since the file was last written; false when it is not there.
 bool fileAge(const char* path, int64_t& seconds)
 {
@@ -233,10 +247,11 @@ void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEd
         } else if (temporary) {
             // ".N.ending" after the archive's name: N is the process that owns the file.
             const char* number = name.chars + archiveName.length;
-            unsigned long process = *number == '.' ? strtoul(number + 1, nullptr, 10) : 0;
+            uint32_t process = 0;
+            const char* rest = nullptr;
+            bool owned = *number == '.' && readProcessNumber(number + 1, process, rest);
             ProcessWatch owner;
-            remove = age >= abandonedAfterSeconds ||
-                     (age >= 60 && process != 0 && process <= 0xFFFFFFFFul && !owner.open(static_cast<uint32_t>(process)));
+            remove = age >= abandonedAfterSeconds || (age >= 60 && owned && !owner.open(process));
         }
         if (remove)
             removeFile(path.CStr());
@@ -564,17 +579,9 @@ bool parseRequestName(const char* name, TextBuffer& archiveName, uint32_t& progr
     }
     if (strncmp(name + archiveLength - 4, ".jsa.", 5) != 0)
         return false;
-    const char* digits = name + archiveLength + 1;
-    uint64_t number = 0;
-    const char* cursor = digits;
-    for (; *cursor >= '0' && *cursor <= '9' && cursor - digits < 10; ++cursor)
-        number = number * 10 + static_cast<uint64_t>(*cursor - '0');
-    if (cursor == digits || number == 0 || number > 0xFFFFFFFFu || strcmp(cursor, ".request") != 0)
-        return false;
-    if (!assignText(archiveName, TextBuffer(name, archiveLength)))
-        return false;
-    program = static_cast<uint32_t>(number);
-    return true;
+    const char* rest = nullptr;
+    return readProcessNumber(name + archiveLength + 1, program, rest) && strcmp(rest, ".request") == 0 &&
+           assignText(archiveName, TextBuffer(name, archiveLength));
 }
 
 // The request named 'name' in the user's cache folder, when it is there and is the user's own.
@@ -723,11 +730,10 @@ int runBuilder(BuildRequest& request)
 // once the archive is written, others return from creating the VM.
 int runDumper(BuildRequest& request, const char* builder)
 {
-    char* end = nullptr;
-    unsigned long number = strtoul(builder, &end, 10);
-    if (end == builder || *end != 0 || number == 0 || number > 0xFFFFFFFFul)
+    uint32_t self = 0;
+    const char* rest = nullptr;
+    if (!readProcessNumber(builder, self, rest) || *rest != 0)
         return 1;
-    uint32_t self = static_cast<uint32_t>(number);
     JvmHost host;
     bool complete = true;
     for (int32_t index = 0; complete && index < request.options.Count(); ++index)
