@@ -66,7 +66,8 @@ require_windows_jdk() {
   }
 }
 
-# The start-up cache's folder in the prefix's profile, which wine's services share.
+# The start-up cache's folder in the prefix's profile (whatever the environment says), which wine's
+# services share.
 wine_cache_folder() {
   local local_data
   local_data=$(wine_run cmd /c 'echo %LOCALAPPDATA%' | strip_cr)

@@ -5,12 +5,10 @@ require_windows_jdk
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JAVA_TOOL_OPTIONS _JAVA_OPTIONS
 "$(dirname "$WYR_WINE")/wineserver" -p >/dev/null 2>&1 || true
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 jvm=$(winpath "$windows_jdk/bin/server/jvm.dll")
 
 # Wine gives its processes the prefix's own profile folders, whatever the environment says.
-cache=$(wine_run cmd /c 'echo %LOCALAPPDATA%' | strip_cr)
-cache=$(wine_run winepath -u "$cache\\wyr\\startup-cache" | strip_cr)
+cache=$(wine_cache_folder)
 [ -n "$cache" ] || { fail "no local application data folder in the prefix"; finish; }
 
 mkdir -p "$scratch/src" "$scratch/classes" "$scratch/app"
