@@ -29,7 +29,8 @@ bool LineReader::nextLine(TextBuffer& line)
     return true;
 }
 
-TextBuffer LaunchConfig::queryKey(const TextBuffer& key, KeyValueCallback callback, void* context, bool embeddedOnly) const
+TextBuffer LaunchConfig::queryKey(const TextBuffer& key, KeyValueCallback callback, void* context,
+                                  bool embeddedOnly) const
 {
     const char* start = chars;
     if (start != nullptr && embeddedOnly && embeddedStart > 0 && embeddedStart <= length)

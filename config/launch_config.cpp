@@ -91,7 +91,8 @@ TextBuffer findEmbeddedSettings(const unsigned char* bytes, size_t size)
     // The record nearest the end wins, so a signature inside the comment cuts it short. A record
     // without a comment may end in zero bytes that looked like padding: it is still the last one.
     for (size_t position = size - endRecordSize + 1; position-- > windowStart;) {
-        if (bytes[position] == 'P' && bytes[position + 1] == 'K' && bytes[position + 2] == 5 && bytes[position + 3] == 6) {
+        if (bytes[position] == 'P' && bytes[position + 1] == 'K' && bytes[position + 2] == 5 &&
+            bytes[position + 3] == 6) {
             size_t start = position + endRecordSize;
             size_t end = textEnd > start ? textEnd : start;
             return TextBuffer(reinterpret_cast<const char*>(bytes) + start, static_cast<int32_t>(end - start));
@@ -100,7 +101,4 @@ TextBuffer findEmbeddedSettings(const unsigned char* bytes, size_t size)
     return TextBuffer();
 }
 
-bool pathExists(const char* path)
-{
-    return directoryEntryExists(path);
-}
+bool pathExists(const char* path) { return directoryEntryExists(path); }

@@ -47,7 +47,8 @@ bool releaseValue(const char* text, const char* key, TextBuffer& value)
     size_t keyLength = strlen(key);
     for (const char* line = text; *line != 0;) {
         const char* end = line + strcspn(line, "\r\n");
-        if (static_cast<size_t>(end - line) > keyLength && strncmp(line, key, keyLength) == 0 && line[keyLength] == '=') {
+        if (static_cast<size_t>(end - line) > keyLength && strncmp(line, key, keyLength) == 0 &&
+            line[keyLength] == '=') {
             const char* start = line + keyLength + 1;
             const char* stop = end;
             if (start < stop && *start == '"') {

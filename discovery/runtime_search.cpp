@@ -194,8 +194,8 @@ private:
     VersionPair minimumVersion;
 };
 
-bool readRegistryValue(const RuntimeSearch& search, const char* strategy, TextBuffer& keyPath,
-                       const char* valueName, TextBuffer& value)
+bool readRegistryValue(const RuntimeSearch& search, const char* strategy, TextBuffer& keyPath, const char* valueName,
+                       TextBuffer& value)
 {
     if (readMachineRegistryString(keyPath.CStr(), valueName, value))
         return true;
@@ -312,7 +312,8 @@ TextBuffer registeredVendorLibrary(RuntimeSearch& search)
     for (int32_t round = 0; round < homes.Count(); ++round) {
         int32_t best = -1;
         for (int32_t index = 0; index < homes.Count(); ++index) {
-            if (tried.chars[index] == 0 && (best < 0 || compareVersionNames(versions.Item(index), versions.Item(best)) > 0))
+            if (tried.chars[index] == 0 &&
+                (best < 0 || compareVersionNames(versions.Item(index), versions.Item(best)) > 0))
                 best = index;
         }
         tried.chars[best] = 1;
@@ -324,10 +325,7 @@ TextBuffer registeredVendorLibrary(RuntimeSearch& search)
 }
 
 // A java program's runtime: the folder above its own, bin.
-TextBuffer programHome(const TextBuffer& program)
-{
-    return parentFolder(parentFolder(program));
-}
+TextBuffer programHome(const TextBuffer& program) { return parentFolder(parentFolder(program)); }
 
 // The names the system gives its default Java, their links followed.
 TextBuffer systemDefaultLibrary(RuntimeSearch& search)
@@ -379,7 +377,8 @@ TextBuffer searchPathLibrary(RuntimeSearch& search)
             equalsIgnoringCase(lastPart(listed), "javapath") || equalsIgnoringCase(lastPart(folder), "javapath");
         if (javapath)
             search.note("path", listed.CStr(), "Oracle's javapath: the runtime the JavaSoft keys register");
-        TextBuffer found = javapath ? registeredJavaSoftLibrary(search) : probeHome(search, "path", programHome(target));
+        TextBuffer found =
+            javapath ? registeredJavaSoftLibrary(search) : probeHome(search, "path", programHome(target));
         if (found.length > 0)
             return found;
     }
@@ -446,18 +445,12 @@ TextBuffer searchOrder()
 TextBuffer runStrategy(RuntimeSearch& search, char letter)
 {
     switch (letter) {
-    case 'c':
-        return configuredLibrary(search);
-    case 's':
-        return systemLibrary(search);
-    case 'i':
-        return probeRegisteredRuntime(search, TextBuffer(ibmKey), false, "registry i");
-    case 'e':
-        return homesLibrary(search);
-    case 'p':
-        return searchPathLibrary(search);
-    default:
-        return TextBuffer();
+    case 'c': return configuredLibrary(search);
+    case 's': return systemLibrary(search);
+    case 'i': return probeRegisteredRuntime(search, TextBuffer(ibmKey), false, "registry i");
+    case 'e': return homesLibrary(search);
+    case 'p': return searchPathLibrary(search);
+    default: return TextBuffer();
     }
 }
 

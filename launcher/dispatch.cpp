@@ -77,7 +77,8 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
         assignMessageText(message, static_cast<uint16_t>(failure == 0 ? MessageServiceInstalled : failure));
         status = failure == 0 ? 0 : 1;
         // Installed all the same: one line more for each part the manager would not set.
-        for (int extra = nextRefusedExtraMessage(refusedExtras); extra != 0; extra = nextRefusedExtraMessage(refusedExtras)) {
+        for (int extra = nextRefusedExtraMessage(refusedExtras); extra != 0;
+             extra = nextRefusedExtraMessage(refusedExtras)) {
             printResult(message, name);
             assignMessageText(message, static_cast<uint16_t>(extra));
         }

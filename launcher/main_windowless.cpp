@@ -1,7 +1,4 @@
 // The windowless launcher's process entry: no console window of its own, the caller's console when there is one.
 #include "launcher/entry.h"
 
-int main(int argc, char** argv)
-{
-    return runLauncher(argc, argv, LauncherKind::windowless);
-}
+int main(int argc, char** argv) { return runLauncher(argc, argv, LauncherKind::windowless); }

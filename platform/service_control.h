@@ -122,5 +122,4 @@ enum ServiceRequestOutcome { RequestDone, RequestNotInstalled, RequestNotAccepte
 
 // Sends the request ('count' start parameters with RequestStart) and, when it was carried
 // out, leaves the service's state (a Service... state value) in 'state'.
-ServiceRequestOutcome requestService(const char* name, ServiceRequest request, int count, char** args,
-                                     uint32_t& state);
+ServiceRequestOutcome requestService(const char* name, ServiceRequest request, int count, char** args, uint32_t& state);

@@ -3,13 +3,13 @@
 #include "service/service_state.h"
 
 extern "C" JNIEXPORT void JNICALL Java_com_plovatek_wyr_ServiceStatusManager_nativeSetServiceStatus(JNIEnv*, jclass,
-                                                                                                 jint status)
+                                                                                                    jint status)
 {
     serviceReportFromProgram(status);
 }
 
-extern "C" JNIEXPORT void JNICALL Java_com_plovatek_wyr_ServiceStatusManager_nativeSetServiceStatusHandler(
-    JNIEnv* env, jclass, jobject handler)
+extern "C" JNIEXPORT void JNICALL
+Java_com_plovatek_wyr_ServiceStatusManager_nativeSetServiceStatusHandler(JNIEnv* env, jclass, jobject handler)
 {
     serviceRegisterHandler(env, handler);
 }

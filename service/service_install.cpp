@@ -7,10 +7,7 @@
 #include "platform/service_control.h"
 #include "service/service_runtime.h"
 
-TextBuffer executablePath()
-{
-    return executableFilePath();
-}
+TextBuffer executablePath() { return executableFilePath(); }
 
 namespace {
 
@@ -79,8 +76,8 @@ int requestInstalledService(const char* name, ServiceRequest request, int count,
 {
     // Indexed by the service manager's state values 1 to 7.
     static const int stateMessages[] = {
-        MessageServiceIsStopped,    MessageServiceIsStarting,   MessageServiceIsStopping, MessageServiceIsRunning,
-        MessageServiceIsContinuing, MessageServiceIsPausing,    MessageServiceIsPaused,
+        MessageServiceIsStopped,    MessageServiceIsStarting, MessageServiceIsStopping, MessageServiceIsRunning,
+        MessageServiceIsContinuing, MessageServiceIsPausing,  MessageServiceIsPaused,
     };
     uint32_t state = 0;
     failed = true;

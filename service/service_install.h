@@ -10,9 +10,8 @@ TextBuffer executablePath();
 // 0 on success, else the id of the message that describes the failure (272 or 274). 'delayed'
 // asks for an automatic start after the system's other automatic services; the restart setting
 // decides on restarts after failures. 'refusedExtras' receives what the manager would not set.
-int installService(const char* executable, const char* name, const char* displayName,
-                   const char* description, const char* dependencies, bool automatic, bool delayed,
-                   uint32_t& refusedExtras);
+int installService(const char* executable, const char* name, const char* displayName, const char* description,
+                   const char* dependencies, bool automatic, bool delayed, uint32_t& refusedExtras);
 // The message for one of 'refusedExtras', which it takes out; 0 once none is left.
 int nextRefusedExtraMessage(uint32_t& refusedExtras);
 // 0 on success, else 276.

@@ -93,7 +93,10 @@ LogSettings readLogSettings(TextBuffer& problems)
 }
 
 RotatingLog::RotatingLog(LogFiles& files, const LogSettings& settings)
-    : files(files), folder(settings.folder), baseName(settings.baseName), fileSize(settings.fileSize),
+    : files(files),
+      folder(settings.folder),
+      baseName(settings.baseName),
+      fileSize(settings.fileSize),
       fileCount(settings.fileCount)
 {
 }
@@ -163,10 +166,7 @@ size_t RotatingLog::append(const char* bytes, size_t count)
     return written;
 }
 
-bool RotatingLog::place(const char* bytes, size_t count)
-{
-    return makeRoom(count) && append(bytes, count) == count;
-}
+bool RotatingLog::place(const char* bytes, size_t count) { return makeRoom(count) && append(bytes, count) == count; }
 
 bool RotatingLog::writeNote()
 {
@@ -182,10 +182,7 @@ bool RotatingLog::writeNote()
     return true;
 }
 
-void RotatingLog::lose(const char* bytes, size_t count)
-{
-    countLostLines(bytes, count, dropped, lineLost);
-}
+void RotatingLog::lose(const char* bytes, size_t count) { countLostLines(bytes, count, dropped, lineLost); }
 
 void RotatingLog::write(const char* bytes, size_t count)
 {

@@ -31,9 +31,12 @@ bool parseLogSize(const char* text, uint64_t& bytes)
     uint64_t unit = 1;
     if (length > 0) {
         switch (text[length - 1]) {
-        case 'k': case 'K': unit = 1024; break;
-        case 'm': case 'M': unit = 1024 * 1024; break;
-        case 'g': case 'G': unit = 1024 * 1024 * 1024; break;
+        case 'k':
+        case 'K': unit = 1024; break;
+        case 'm':
+        case 'M': unit = 1024 * 1024; break;
+        case 'g':
+        case 'G': unit = 1024 * 1024 * 1024; break;
         default: break;
         }
     }
@@ -56,4 +59,3 @@ bool parseLogFileCount(const char* text, int32_t& count)
     count = static_cast<int32_t>(number);
     return true;
 }
-

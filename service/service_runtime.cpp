@@ -90,8 +90,8 @@ void awaitProgramThreads(JNIEnv* env)
             jint found = threads == nullptr ? 0 : env->CallIntMethod(root, enumerate, threads, JNI_TRUE);
             for (jint i = 0; i < found && other == nullptr && !env->ExceptionCheck(); ++i) {
                 jobject thread = env->GetObjectArrayElement(threads, i);
-                if (thread != nullptr && !env->IsSameObject(thread, self) &&
-                    env->CallBooleanMethod(thread, isAlive) && !env->CallBooleanMethod(thread, isDaemon))
+                if (thread != nullptr && !env->IsSameObject(thread, self) && env->CallBooleanMethod(thread, isAlive) &&
+                    !env->CallBooleanMethod(thread, isDaemon))
                     other = thread;
                 else if (thread != nullptr)
                     env->DeleteLocalRef(thread);
@@ -158,10 +158,7 @@ void serviceMain(int count, char** args)
     serviceEnded(outcome != LaunchOk ? static_cast<int>(outcome) : theJvmHost->mainThrew ? 1 : 0);
 }
 
-void serviceControlHandler(uint32_t control)
-{
-    serviceControl(control);
-}
+void serviceControlHandler(uint32_t control) { serviceControl(control); }
 
 bool markRunAsService()
 {

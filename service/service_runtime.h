@@ -25,8 +25,7 @@ uint32_t stopTimeoutSetting();
 // The bridge's natives, bound by the launcher itself where the runtime cannot load the executable.
 extern "C" {
 JNIEXPORT void JNICALL Java_com_plovatek_wyr_ServiceStatusManager_nativeSetServiceStatus(JNIEnv* env, jclass cls,
-                                                                                      jint status);
-JNIEXPORT void JNICALL Java_com_plovatek_wyr_ServiceStatusManager_nativeSetServiceStatusHandler(JNIEnv* env,
-                                                                                             jclass cls,
-                                                                                             jobject handler);
+                                                                                         jint status);
+JNIEXPORT void JNICALL Java_com_plovatek_wyr_ServiceStatusManager_nativeSetServiceStatusHandler(JNIEnv* env, jclass cls,
+                                                                                                jobject handler);
 }

@@ -73,15 +73,9 @@ public:
 
 // ---- With the lock held ----
 
-void report()
-{
-    reportServiceStatus(theState.handle, theState.status);
-}
+void report() { reportServiceStatus(theState.handle, theState.status); }
 
-bool runningOrPaused()
-{
-    return theState.phase == Phase::Running || theState.phase == Phase::Paused;
-}
+bool runningOrPaused() { return theState.phase == Phase::Running || theState.phase == Phase::Paused; }
 
 void enter(Phase phase)
 {
@@ -119,10 +113,7 @@ HandlerEntry* holdHandler()
 }
 
 // True when the caller must delete the entry, outside the lock.
-bool letGo(HandlerEntry* entry)
-{
-    return entry != nullptr && --entry->users == 0 && entry->retired;
-}
+bool letGo(HandlerEntry* entry) { return entry != nullptr && --entry->users == 0 && entry->retired; }
 
 void endJavaCall()
 {
@@ -209,7 +200,8 @@ void timedOutExitThread()
 
 // With the lock held: waits until 'done' or 'deadline', telling the manager once a second
 // that the stop goes on.
-template <typename Done> void waitWhileStopping(uint64_t deadline, Done done)
+template <typename Done>
+void waitWhileStopping(uint64_t deadline, Done done)
 {
     uint64_t nextCheckPoint = serviceClockMilliseconds() + 1000;
     for (;;) {

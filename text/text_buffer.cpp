@@ -36,10 +36,7 @@ bool reserveElements(Element*& elements, int32_t& capacity, int32_t needed)
     return true;
 }
 
-int32_t measure(const char* text)
-{
-    return text == nullptr ? 0 : static_cast<int32_t>(strlen(text));
-}
+int32_t measure(const char* text) { return text == nullptr ? 0 : static_cast<int32_t>(strlen(text)); }
 
 int32_t measure(const uint16_t* units)
 {
@@ -55,7 +52,8 @@ char emptyText[1] = {0};
 } // namespace
 
 TextView::TextView(const char* source, int32_t count)
-    : chars(const_cast<char*>(source)), length(count < 0 ? measure(source) : count)
+    : chars(const_cast<char*>(source)),
+      length(count < 0 ? measure(source) : count)
 {
 }
 
@@ -65,7 +63,8 @@ char TextView::CharAt(int32_t index, char fallback) const
 }
 
 WideTextView::WideTextView(const uint16_t* source, int32_t count)
-    : chars(const_cast<uint16_t*>(source)), length(count < 0 ? measure(source) : count)
+    : chars(const_cast<uint16_t*>(source)),
+      length(count < 0 ? measure(source) : count)
 {
 }
 
@@ -80,10 +79,7 @@ ByteArray::ByteArray(const char* source, int32_t count)
         Append(source, count);
 }
 
-ByteArray::~ByteArray()
-{
-    free(chars);
-}
+ByteArray::~ByteArray() { free(chars); }
 
 bool ByteArray::SetLength(int32_t count)
 {
@@ -103,10 +99,7 @@ bool ByteArray::Append(const char* source, int32_t count)
     return true;
 }
 
-bool ByteArray::Append(const TextView& view)
-{
-    return Append(view.chars, view.length);
-}
+bool ByteArray::Append(const TextView& view) { return Append(view.chars, view.length); }
 
 char* ByteArray::InsertGap(int32_t position, int32_t count)
 {
@@ -129,10 +122,7 @@ void ByteArray::Delete(int32_t position, int32_t count)
     SetLength(length - count);
 }
 
-TextBuffer::TextBuffer()
-{
-    SetLength(0);
-}
+TextBuffer::TextBuffer() { SetLength(0); }
 
 TextBuffer::TextBuffer(const char* source, int32_t count)
 {
@@ -140,9 +130,7 @@ TextBuffer::TextBuffer(const char* source, int32_t count)
     Append(source, count < 0 ? measure(source) : count);
 }
 
-TextBuffer::TextBuffer(const TextBuffer& other) : TextBuffer(other.chars, other.length)
-{
-}
+TextBuffer::TextBuffer(const TextBuffer& other) : TextBuffer(other.chars, other.length) {}
 
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept
 {
@@ -214,10 +202,7 @@ void TextBuffer::AssignFromWide(const uint16_t* units, int32_t count)
     SetLength(written < 0 ? 0 : (written < needed ? written : needed));
 }
 
-WideArray::~WideArray()
-{
-    free(chars);
-}
+WideArray::~WideArray() { free(chars); }
 
 bool WideArray::SetLength(int32_t count)
 {
@@ -274,10 +259,7 @@ IntArray::IntArray(const int32_t* source, int32_t count)
         memcpy(values, source, static_cast<size_t>(count) * sizeof(int32_t));
 }
 
-IntArray::~IntArray()
-{
-    free(values);
-}
+IntArray::~IntArray() { free(values); }
 
 bool IntArray::SetLength(int32_t count)
 {
@@ -382,10 +364,7 @@ bool ContainsChar(const char* text, char c)
 
 namespace {
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
 

@@ -72,7 +72,8 @@ int JvmHost::createVm(const char* jvmPath)
     int32_t count = options.Count();
     int32_t total = exitHookCount > 0 ? count + 1 : count;
     // calloc checks the size multiplication; one element keeps a zero count from looking like a failure.
-    OptionArray array(static_cast<JavaVMOption*>(calloc(total > 0 ? static_cast<size_t>(total) : 1, sizeof(JavaVMOption))));
+    OptionArray array(
+        static_cast<JavaVMOption*>(calloc(total > 0 ? static_cast<size_t>(total) : 1, sizeof(JavaVMOption))));
     jint result = JNI_ENOMEM;
     if (optionsComplete && array.valid()) {
         for (int32_t i = 0; i < count; ++i) {

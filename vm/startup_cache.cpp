@@ -38,18 +38,29 @@ const int32_t dumpTimeoutSeconds = 600;
 // The options through which a user takes class data into their own hands; each also matches
 // with +/- in front (-XX:+AutoCreateSharedArchive) and with anything after it.
 const char* const classDataOptionNames[] = {
-    "SharedArchiveFile", "ArchiveClassesAtExit", "AutoCreateSharedArchive", "SharedClassListFile",
-    "DumpLoadedClassList", "RecordDynamicDumpInfo", "UseSharedSpaces", "RequireSharedSpaces",
-    "SharedBaseAddress", "AOT",
+    "SharedArchiveFile",       "ArchiveClassesAtExit",
+    "AutoCreateSharedArchive", "SharedClassListFile",
+    "DumpLoadedClassList",     "RecordDynamicDumpInfo",
+    "UseSharedSpaces",         "RequireSharedSpaces",
+    "SharedBaseAddress",       "AOT",
 };
 
 // Options with which HotSpot will not use or write an archive, or with which it warns about class
 // data that the cache would then hush.
 const char* const optionsWithoutArchive[] = {
-    "-javaagent:", "-agentlib:", "-agentpath:", "-Xrun", "--patch-module", "--limit-modules", "--upgrade-module-path",
-    "-XX:-UseCompressedClassPointers", "-XX:-UseCompressedOops", "-Djava.system.class.loader=",
+    "-javaagent:",
+    "-agentlib:",
+    "-agentpath:",
+    "-Xrun",
+    "--patch-module",
+    "--limit-modules",
+    "--upgrade-module-path",
+    "-XX:-UseCompressedClassPointers",
+    "-XX:-UseCompressedOops",
+    "-Djava.system.class.loader=",
     // Files of options, which may hold any of these.
-    "-XX:VMOptionsFile=", "-XX:Flags=",
+    "-XX:VMOptionsFile=",
+    "-XX:Flags=",
 };
 
 // Options that decide whether an archive fits a run: the collector and the heap's shape (with
@@ -57,9 +68,22 @@ const char* const optionsWithoutArchive[] = {
 // whole, and the runtime's own base archive with it) and the module graph. The helper's runtime
 // writes the archive with the run's own, and they go into its name.
 const char* const archiveShapingOptions[] = {
-    "-Xmx", "-Xms", "-XX:MaxHeapSize=", "-XX:InitialHeapSize=", "-XX:ObjectAlignmentInBytes=", "-XX:+UseCompressed",
-    "-XX:+UnlockExperimentalVMOptions", "-XX:+UnlockDiagnosticVMOptions", "--add-modules", "--add-opens",
-    "--add-exports", "--add-reads", "--module-path", "--enable-preview", "-Djdk.module.", "-XX:+UseCompact",
+    "-Xmx",
+    "-Xms",
+    "-XX:MaxHeapSize=",
+    "-XX:InitialHeapSize=",
+    "-XX:ObjectAlignmentInBytes=",
+    "-XX:+UseCompressed",
+    "-XX:+UnlockExperimentalVMOptions",
+    "-XX:+UnlockDiagnosticVMOptions",
+    "--add-modules",
+    "--add-opens",
+    "--add-exports",
+    "--add-reads",
+    "--module-path",
+    "--enable-preview",
+    "-Djdk.module.",
+    "-XX:+UseCompact",
     "-XX:-UseCompact",
 };
 
@@ -268,8 +292,8 @@ bool buildUnderWayOrRefused(const TextBuffer& archive)
 
 // Leaves the request beside the class list this run's runtime is to write, and starts the helper
 // that will build the archive from them. False, with nothing left behind, when that cannot be done.
-bool requestArchive(const TextBuffer& folder, const TextBuffer& archive, const char* jvmPath, const TextBuffer& classPath,
-                    const TextList& options, TextBuffer& classList)
+bool requestArchive(const TextBuffer& folder, const TextBuffer& archive, const char* jvmPath,
+                    const TextBuffer& classPath, const TextList& options, TextBuffer& classList)
 {
     uint32_t self = currentProcessNumber();
     TextBuffer request = companionPath(archive, self, ".request");
@@ -454,15 +478,9 @@ TextBuffer archiveFileName(const TextBuffer& exePath, const FileStamp& exeStamp,
     return TextBuffer(name);
 }
 
-int64_t sealedWriteTime(int64_t size)
-{
-    return sealEpoch + size;
-}
+int64_t sealedWriteTime(int64_t size) { return sealEpoch + size; }
 
-bool isSealed(const FileStamp& stamp)
-{
-    return stamp.size > 0 && stamp.modified == sealedWriteTime(stamp.size);
-}
+bool isSealed(const FileStamp& stamp) { return stamp.size > 0 && stamp.modified == sealedWriteTime(stamp.size); }
 
 void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
 {
@@ -507,9 +525,9 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
             cursor += strspn(cursor, " \t\r\n");
         }
     }
-    TextBuffer archive = Concat(folder, archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp,
-                                                        release.version, shape)
-                                            .CStr());
+    TextBuffer archive = Concat(
+        folder,
+        archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp, release.version, shape).CStr());
     // Room for the longest of the files that go with it.
     if (archive.length + 24 >= pathBufferSize)
         return;
@@ -564,10 +582,7 @@ struct BuildRequest {
     TextList options;
 };
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 // "<16 hex>-<16 hex>.jsa.<process>.request", as archiveFileName and requestArchive name them.
 bool parseRequestName(const char* name, TextBuffer& archiveName, uint32_t& program)
@@ -746,12 +761,10 @@ int runDumper(BuildRequest& request, const char* builder)
         parseRuntimeRelease(releaseText.CStr()).major >= 25)
         complete = host.addOption("-XX:+AOTClassLinking");
     complete = complete && addOptionText(host.options, "-Djava.class.path=", request.classPath) &&
-                    host.addOption("-Xshare:dump") &&
-                    addOptionText(host.options, "-XX:SharedClassListFile=",
-                                  companionPath(request.archive, self, ".list")) &&
-                    addOptionText(host.options, "-XX:SharedArchiveFile=",
-                                  companionPath(request.archive, self, ".tmp")) &&
-                    host.addOption("-Xlog:disable") && host.addOption("-Xlog:all=off");
+               host.addOption("-Xshare:dump") &&
+               addOptionText(host.options, "-XX:SharedClassListFile=", companionPath(request.archive, self, ".list")) &&
+               addOptionText(host.options, "-XX:SharedArchiveFile=", companionPath(request.archive, self, ".tmp")) &&
+               host.addOption("-Xlog:disable") && host.addOption("-Xlog:all=off");
     if (!complete)
         return 1;
     return host.createVm(request.library.CStr()) == LaunchOk ? 0 : 1;
@@ -772,14 +785,9 @@ bool runStartupCacheHelper(int count, char** args, int& status)
         return true;
     }
     switch (detachBackgroundHelper()) {
-    case HelperDetach::starterSide:
-        status = 0;
-        return true;
-    case HelperDetach::failed:
-        status = 1;
-        return true;
-    case HelperDetach::detached:
-        break;
+    case HelperDetach::starterSide: status = 0; return true;
+    case HelperDetach::failed: status = 1; return true;
+    case HelperDetach::detached: break;
     }
     status = runBuilder(request);
     return true;

@@ -5,10 +5,7 @@
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // One "%d" conversion: spaces, an optional sign, digits. False when no digit follows.
 bool readNumber(const char*& cursor, int& number)

@@ -16,7 +16,10 @@ inline uint32_t readLittle(const uint8_t* bytes, int size)
 
 inline uint16_t read16(const uint8_t* bytes) { return static_cast<uint16_t>(readLittle(bytes, 2)); }
 inline uint32_t read32(const uint8_t* bytes) { return readLittle(bytes, 4); }
-inline uint64_t read64(const uint8_t* bytes) { return read32(bytes) | (static_cast<uint64_t>(read32(bytes + 4)) << 32); }
+inline uint64_t read64(const uint8_t* bytes)
+{
+    return read32(bytes) | (static_cast<uint64_t>(read32(bytes + 4)) << 32);
+}
 
 inline void write16(uint8_t* bytes, uint32_t value)
 {
@@ -49,7 +52,4 @@ inline void append32(std::vector<uint8_t>& out, uint32_t value)
 }
 
 // True when 'count' bytes starting at 'offset' lie within 'size' bytes, without overflow.
-inline bool fitsWithin(size_t offset, size_t count, size_t size)
-{
-    return offset <= size && count <= size - offset;
-}
+inline bool fitsWithin(size_t offset, size_t count, size_t size) { return offset <= size && count <= size - offset; }

@@ -57,7 +57,10 @@ public:
     // Creates the temporary file; a name that exists already is never reused.
     bool create(const std::string& target, std::string& reason);
     bool write(const uint8_t* bytes, size_t count, std::string& reason);
-    bool write(const std::vector<uint8_t>& bytes, std::string& reason) { return write(bytes.data(), bytes.size(), reason); }
+    bool write(const std::vector<uint8_t>& bytes, std::string& reason)
+    {
+        return write(bytes.data(), bytes.size(), reason);
+    }
     // Overwrites bytes written before, such as a checksum known only at the end.
     bool patch(uint64_t offset, const uint8_t* bytes, size_t count, std::string& reason);
     // Flushes and closes the file, gives it 'permissions' and moves it to the target's name.

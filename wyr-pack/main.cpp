@@ -17,16 +17,10 @@ int main(int argc, char** argv)
         return 2;
     }
     switch (options.mode) {
-    case PackOptions::Mode::help:
-        printOutput("%s", packUsage);
-        return 0;
-    case PackOptions::Mode::version:
-        printOutput("wyr-pack %s\n", WYR_VERSION);
-        return 0;
-    case PackOptions::Mode::inspect:
-        return runInspect(options.inspected);
-    case PackOptions::Mode::pack:
-        break;
+    case PackOptions::Mode::help: printOutput("%s", packUsage); return 0;
+    case PackOptions::Mode::version: printOutput("wyr-pack %s\n", WYR_VERSION); return 0;
+    case PackOptions::Mode::inspect: return runInspect(options.inspected);
+    case PackOptions::Mode::pack: break;
     }
     watchInterruptions();
     int status = runPack(options);

@@ -66,8 +66,9 @@ struct SettingFlag {
 };
 
 const SettingFlag settingFlags[] = {
-    {"--mainclass", "mainclass", false}, {"--option", "option", true},     {"--property", "property", true},
-    {"--classpath", "classpath", true},  {"--minjre", "minjre", false},    {"--jre-order", "jre_order", false},
+    {"--mainclass", "mainclass", false}, {"--option", "option", true},
+    {"--property", "property", true},    {"--classpath", "classpath", true},
+    {"--minjre", "minjre", false},       {"--jre-order", "jre_order", false},
     {"--jvmdll", "jvmdll", false},       {"--stop-timeout", "stop_timeout", false},
     {"--restart", "restart", false},     {"--log-folder", "log_folder", false},
     {"--log-size", "log_size", false},   {"--log-files", "log_files", false},
@@ -85,7 +86,8 @@ bool checkSettingValue(const SettingFlag& flag, const std::string& value, std::s
         problem = std::string(flag.flag) + " value holds the ZIP end record signature (PK 05 06)";
         return false;
     }
-    if (strcmp(flag.key, "property") == 0 && (value.empty() || value[0] == '=' || value.find('=') == std::string::npos)) {
+    if (strcmp(flag.key, "property") == 0 &&
+        (value.empty() || value[0] == '=' || value.find('=') == std::string::npos)) {
         problem = "--property takes NAME=VALUE, not '" + value + "'";
         return false;
     }
@@ -161,8 +163,10 @@ bool takeVersionInfo(const std::string& value, PackOptions& options, std::string
     uint16_t numbers[4];
     bool numeric = key == versionKeys[0] || key == versionKeys[1];
     if (numeric && !parseVersionNumbers(text, numbers)) {
-        problem = std::string("--version-info ") + key + " takes one to four numbers of 0 to 65535 separated by dots,"
-                  " such as 1.2.3.4, not '" + text + "'";
+        problem = std::string("--version-info ") + key +
+                  " takes one to four numbers of 0 to 65535 separated by dots,"
+                  " such as 1.2.3.4, not '" +
+                  text + "'";
         return false;
     }
     for (const auto& given : options.versionInfo) {

@@ -167,8 +167,8 @@ bool rewriteServiceTexts(std::vector<uint8_t>& stub, const LauncherImage& image,
     for (const ServiceBlock& block : image.serviceBlocks) {
         std::vector<std::u16string> texts;
         if (!readStringBlock(stub.data() + block.offset, serviceBlockUnits, texts)) {
-            problem = "the launcher's service string block (language " + std::to_string(block.language) +
-                      ") is damaged";
+            problem =
+                "the launcher's service string block (language " + std::to_string(block.language) + ") is damaged";
             return false;
         }
         for (size_t index = 0; index < serviceTextCount; ++index) {
@@ -269,20 +269,11 @@ void printDesktopResources(const uint8_t* bytes, size_t size)
 bool describeZipProblem(ZipProblem problem, const std::string& what, const std::string& detail, std::string& message)
 {
     switch (problem) {
-    case ZipProblem::none:
-        return false;
-    case ZipProblem::notZip:
-        message = what + " is not a ZIP archive (" + detail + ")";
-        break;
-    case ZipProblem::truncated:
-        message = what + " is truncated: " + detail;
-        break;
-    case ZipProblem::inconsistent:
-        message = what + " has a central directory that does not add up: " + detail;
-        break;
-    case ZipProblem::unsupported:
-        message = what + ": " + detail;
-        break;
+    case ZipProblem::none: return false;
+    case ZipProblem::notZip: message = what + " is not a ZIP archive (" + detail + ")"; break;
+    case ZipProblem::truncated: message = what + " is truncated: " + detail; break;
+    case ZipProblem::inconsistent: message = what + " has a central directory that does not add up: " + detail; break;
+    case ZipProblem::unsupported: message = what + ": " + detail; break;
     }
     return true;
 }
@@ -536,7 +527,8 @@ int runPack(const PackOptions& options)
         return failure(inQuotes(options.output) + " is also the settings file; give another output file");
     for (const std::string& jar : options.jars) {
         if (sameFile(options.output, jar))
-            return failure(inQuotes(options.output) + " is also the JAR " + inQuotes(jar) + "; give another output file");
+            return failure(inQuotes(options.output) + " is also the JAR " + inQuotes(jar) +
+                           "; give another output file");
     }
 
     if (!mayReplace(options.output, problem))
@@ -550,7 +542,8 @@ int runPack(const PackOptions& options)
         return failure(inQuotes(launcher) + " is not a wyr launcher: " + problem);
     LauncherFacts facts = readLauncherFacts(stub.data(), stub.size());
     if (options.gui && facts.kind != LauncherKind::windowless)
-        return failure("--gui needs a windowless launcher, but " + inQuotes(launcher) + " is a " + describeLauncher(facts));
+        return failure("--gui needs a windowless launcher, but " + inQuotes(launcher) + " is a " +
+                       describeLauncher(facts));
     if (options.ansiCodePage) {
         if (!image.portableExecutable)
             return failure("--ansi-code-page is for Windows launchers; " + inQuotes(launcher) + " is not one");
@@ -578,7 +571,8 @@ int runPack(const PackOptions& options)
     // The start-up cache is on unless asked otherwise; a settings file that sets it decides alone.
     // The default line goes in only where it fits: settings that fill the text themselves were
     // taken before the cache existed, and still are, without it.
-    if (!options.noStartupCache && !holdsKeyLine(std::string(settingsBytes.begin(), settingsBytes.end()), "startup_cache")) {
+    if (!options.noStartupCache &&
+        !holdsKeyLine(std::string(settingsBytes.begin(), settingsBytes.end()), "startup_cache")) {
         lines.push_back({"startup_cache", "auto", "--no-startup-cache"});
         std::string withCache = buildSettingsText(settingsBytes, lines);
         if (withCache.size() <= largestSettingsText)
@@ -614,8 +608,8 @@ int runPack(const PackOptions& options)
     std::filesystem::perms permissions = std::filesystem::status(nativePath(launcher), error).permissions();
     if (error || permissions == std::filesystem::perms::unknown)
         permissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-    permissions |= std::filesystem::perms::owner_exec | std::filesystem::perms::owner_read |
-                   std::filesystem::perms::owner_write;
+    permissions |=
+        std::filesystem::perms::owner_exec | std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     // A signal before the rename leaves nothing: the output file's destructor removes the
     // temporary file, and the caller ends the process by the signal.
     if (interruption() != 0)
@@ -655,8 +649,9 @@ int runInspect(const std::string& path)
         return failure(inQuotes(path) + " is not a wyr launcher: " + problem);
     // Bytes after the image that hold no archive are one that lost its end.
     if (read == ZipProblem::notZip && unsignedPart.size() > image.imageSize)
-        return failure("the archive of " + inQuotes(path) + " is damaged: " +
-                       std::to_string(unsignedPart.size() - image.imageSize) + " bytes follow the launcher image, but " + detail);
+        return failure("the archive of " + inQuotes(path) +
+                       " is damaged: " + std::to_string(unsignedPart.size() - image.imageSize) +
+                       " bytes follow the launcher image, but " + detail);
     if (read != ZipProblem::notZip && describeZipProblem(read, "the archive of " + inQuotes(path), detail, problem))
         return failure(problem);
 
@@ -666,7 +661,8 @@ int runInspect(const std::string& path)
         printOutput("archive: none\n");
     } else {
         std::string comment(listing.commentSize, '\0');
-        if (!comment.empty() && !file.read(listing.commentOffset, comment.size(), reinterpret_cast<uint8_t*>(&comment[0])))
+        if (!comment.empty() &&
+            !file.read(listing.commentOffset, comment.size(), reinterpret_cast<uint8_t*>(&comment[0])))
             return failure("cannot read " + inQuotes(path) + ": read error");
         printOutput("settings text: %zu bytes\n", comment.size());
         size_t start = 0;
@@ -690,8 +686,9 @@ int runInspect(const std::string& path)
     if (image.portableExecutable) {
         ManifestCodePage codePage = manifestCodePage(bytes.data(), image);
         printOutput("code page: %s\n", codePage == ManifestCodePage::utf8 ? "UTF-8 (the manifest's activeCodePage)"
-                                        : codePage == ManifestCodePage::ansi ? "the system's ANSI code page"
-                                                                             : "the system's ANSI code page (no manifest)");
+                                       : codePage == ManifestCodePage::ansi
+                                           ? "the system's ANSI code page"
+                                           : "the system's ANSI code page (no manifest)");
         if (signature.size != 0)
             printOutput("signature: %zu bytes (certificate table at byte %zu)\n", signature.size, signature.start);
         else

@@ -137,10 +137,7 @@ bool createFileHolding(const char* path, const TextBuffer& content, mode_t mode)
     return complete;
 }
 
-bool writeNewFile(const char* path, const TextBuffer& content)
-{
-    return createFileHolding(path, content, 0600);
-}
+bool writeNewFile(const char* path, const TextBuffer& content) { return createFileHolding(path, content, 0600); }
 
 bool setFileModified(const char* path, int64_t seconds)
 {
@@ -151,15 +148,9 @@ bool setFileModified(const char* path, int64_t seconds)
     return utimes(path, times) == 0;
 }
 
-bool replaceFile(const char* from, const char* to)
-{
-    return rename(from, to) == 0;
-}
+bool replaceFile(const char* from, const char* to) { return rename(from, to) == 0; }
 
-bool removeFile(const char* path)
-{
-    return unlink(path) == 0;
-}
+bool removeFile(const char* path) { return unlink(path) == 0; }
 
 bool hasFreeSpace(const char* folder, int64_t bytes)
 {
@@ -169,7 +160,4 @@ bool hasFreeSpace(const char* folder, int64_t bytes)
     return static_cast<int64_t>(volume.f_bavail) * static_cast<int64_t>(volume.f_frsize) >= bytes;
 }
 
-uint32_t currentProcessNumber()
-{
-    return static_cast<uint32_t>(getpid());
-}
+uint32_t currentProcessNumber() { return static_cast<uint32_t>(getpid()); }

@@ -16,20 +16,11 @@ void writeStandardStream(FILE* stream, const char* text, int32_t length)
 } // namespace
 
 // A terminal here decodes the locale's charset, the one the texts are already in.
-void writeStandardOutput(const char* text, int32_t length)
-{
-    writeStandardStream(stdout, text, length);
-}
+void writeStandardOutput(const char* text, int32_t length) { writeStandardStream(stdout, text, length); }
 
-void writeStandardError(const char* text, int32_t length)
-{
-    writeStandardStream(stderr, text, length);
-}
+void writeStandardError(const char* text, int32_t length) { writeStandardStream(stderr, text, length); }
 
-bool prepareConsole()
-{
-    return fcntl(1, F_GETFD) != -1;
-}
+bool prepareConsole() { return fcntl(1, F_GETFD) != -1; }
 
 void showFailureBox(const char* title, const char* message)
 {

@@ -15,10 +15,7 @@ bool RuntimeLibrary::load(const char* path)
     return handle != nullptr;
 }
 
-void* RuntimeLibrary::symbol(const char* name) const
-{
-    return handle == nullptr ? nullptr : dlsym(handle, name);
-}
+void* RuntimeLibrary::symbol(const char* name) const { return handle == nullptr ? nullptr : dlsym(handle, name); }
 
 void RuntimeLibrary::unload()
 {

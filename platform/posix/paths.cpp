@@ -10,15 +10,9 @@ const char classPathSeparator = ':';
 const char* const runtimeLibraryName = "libjvm.so";
 const char* const javaHomeFolders[] = {"", "lib/", "lib/amd64/", "jre/lib/", "jre/lib/amd64/", "../lib/", nullptr};
 
-bool isFolderSeparator(char c)
-{
-    return c == '/';
-}
+bool isFolderSeparator(char c) { return c == '/'; }
 
-bool isAbsolutePath(const char* path)
-{
-    return path[0] == '/';
-}
+bool isAbsolutePath(const char* path) { return path[0] == '/'; }
 
 bool settingsFileName(const TextBuffer& exePath, const char* suffix, TextBuffer& name)
 {

@@ -30,7 +30,8 @@ const char* localeVariable(const char* category)
 bool namesUtf8(const char* locale)
 {
     const char* charset = strchr(locale, '.');
-    return charset != nullptr && (startsWithIgnoringCase(charset + 1, "UTF-8", 5) || startsWithIgnoringCase(charset + 1, "utf8", 4));
+    return charset != nullptr &&
+           (startsWithIgnoringCase(charset + 1, "UTF-8", 5) || startsWithIgnoringCase(charset + 1, "utf8", 4));
 }
 
 } // namespace
@@ -96,7 +97,4 @@ int userLanguageIsChinese()
     return strncmp(locale, "zh_CN", 5) == 0 || strncmp(locale, "zh_SG", 5) == 0 ? 1 : 0;
 }
 
-void removeEnvironment(const char* name)
-{
-    unsetenv(name);
-}
+void removeEnvironment(const char* name) { unsetenv(name); }

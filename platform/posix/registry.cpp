@@ -9,7 +9,4 @@ bool readMachineRegistryString(const char*, const char*, TextBuffer& value)
     return false;
 }
 
-bool listMachineRegistrySubkeys(const char*, TextList&)
-{
-    return false;
-}
+bool listMachineRegistrySubkeys(const char*, TextList&) { return false; }

@@ -220,8 +220,8 @@ void sendNotification(const char* message)
     struct timeval patience = {1, 0};
     setsockopt(socketHandle.get(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     socklen_t addressLength = static_cast<socklen_t>(offsetof(struct sockaddr_un, sun_path) + nameLength);
-    sendto(socketHandle.get(), message, strlen(message), MSG_NOSIGNAL,
-           reinterpret_cast<struct sockaddr*>(&address), addressLength);
+    sendto(socketHandle.get(), message, strlen(message), MSG_NOSIGNAL, reinterpret_cast<struct sockaddr*>(&address),
+           addressLength);
 }
 
 // ---- The dispatcher: signals in, controls out ----
@@ -238,10 +238,7 @@ DispatcherState theDispatcher;
 std::atomic<uint32_t> theAcceptedControls(ServiceAcceptStop);
 
 // The signal the service thread sends the control thread when the service main has returned.
-int serviceEndedSignal()
-{
-    return SIGRTMIN;
-}
+int serviceEndedSignal() { return SIGRTMIN; }
 
 void controlSignals(sigset_t& signals)
 {
@@ -428,10 +425,7 @@ bool startServiceThread(void (*procedure)())
     return true;
 }
 
-void yieldToOtherThreads()
-{
-    sched_yield();
-}
+void yieldToOtherThreads() { sched_yield(); }
 
 void endProcessNow(int status)
 {
@@ -440,15 +434,9 @@ void endProcessNow(int status)
     _exit(status);
 }
 
-void lockServiceState()
-{
-    pthread_mutex_lock(&theStateLock);
-}
+void lockServiceState() { pthread_mutex_lock(&theStateLock); }
 
-void unlockServiceState()
-{
-    pthread_mutex_unlock(&theStateLock);
-}
+void unlockServiceState() { pthread_mutex_unlock(&theStateLock); }
 
 void waitForServiceStateChange(int32_t milliseconds)
 {
@@ -467,10 +455,7 @@ void waitForServiceStateChange(int32_t milliseconds)
     pthread_cond_timedwait(&stateChanged(), &theStateLock, &deadline);
 }
 
-void notifyServiceStateChange()
-{
-    pthread_cond_broadcast(&stateChanged());
-}
+void notifyServiceStateChange() { pthread_cond_broadcast(&stateChanged()); }
 
 uint64_t serviceClockMilliseconds()
 {

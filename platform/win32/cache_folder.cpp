@@ -35,8 +35,8 @@ bool readTokenSid(HANDLE token, TOKEN_INFORMATION_CLASS kind, ByteArray& storage
 }
 
 // Rights through which an account could put a file into a folder, or change or replace a file.
-const DWORD writeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC |
-                          WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+const DWORD writeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER |
+                          GENERIC_WRITE | GENERIC_ALL;
 
 // The running account's user and the owner it gives new objects.
 struct RunningAccount {
@@ -167,13 +167,14 @@ bool readFileStamp(const char* path, FileStamp& stamp)
     stamp.modified = secondsOf(data.ftLastWriteTime);
     // A write time travels with a copy; the file's number on its volume and its creation time
     // tell a file put in place of another (same size, same write time) from the one it replaced.
-    FileHandle file(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FileHandle file(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
     if (!file.valid() || !GetFileInformationByHandle(file.get(), &information))
         return false;
     uint64_t identity = information.dwVolumeSerialNumber;
-    identity = identity * 1000003u ^ ((static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
+    identity =
+        identity * 1000003u ^ ((static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
     identity = identity * 1000003u ^ information.ftCreationTime.dwHighDateTime;
     stamp.identity = identity * 1000003u ^ information.ftCreationTime.dwLowDateTime;
     return true;
@@ -182,7 +183,8 @@ bool readFileStamp(const char* path, FileStamp& stamp)
 bool isPrivateFile(const char* path)
 {
     DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
         return false;
     return ownedByRunningAccount(path);
 }
@@ -211,7 +213,8 @@ bool writeNewFile(const char* path, const TextBuffer& content)
 
 bool setFileModified(const char* path, int64_t seconds)
 {
-    FileHandle file(CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(
+        CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return false;
     int64_t ticks = (seconds + epochDifference) * ticksPerSecond;
@@ -241,7 +244,4 @@ bool hasFreeSpace(const char* folder, int64_t bytes)
     return available.QuadPart >= static_cast<ULONGLONG>(bytes);
 }
 
-uint32_t currentProcessNumber()
-{
-    return static_cast<uint32_t>(GetCurrentProcessId());
-}
+uint32_t currentProcessNumber() { return static_cast<uint32_t>(GetCurrentProcessId()); }

@@ -103,8 +103,10 @@ bool prepareConsole()
     // there at all: it is looked up, and where missing the parent's console stays out of reach.
     typedef BOOL(WINAPI * ConsoleAttacher)(DWORD);
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    ConsoleAttacher attachConsole = kernel == nullptr ? nullptr
-        : reinterpret_cast<ConsoleAttacher>(reinterpret_cast<void*>(GetProcAddress(kernel, "AttachConsole")));
+    ConsoleAttacher attachConsole =
+        kernel == nullptr
+            ? nullptr
+            : reinterpret_cast<ConsoleAttacher>(reinterpret_cast<void*>(GetProcAddress(kernel, "AttachConsole")));
     if (attachConsole == nullptr)
         return output;
     // ERROR_ACCESS_DENIED: the process is attached to a console already (wine attaches a GUI

@@ -90,10 +90,7 @@ FolderListing::~FolderListing()
 }
 
 namespace {
-WIN32_FIND_DATAA& entryOf(ByteArray& storage)
-{
-    return *reinterpret_cast<WIN32_FIND_DATAA*>(storage.chars);
-}
+WIN32_FIND_DATAA& entryOf(ByteArray& storage) { return *reinterpret_cast<WIN32_FIND_DATAA*>(storage.chars); }
 } // namespace
 
 bool FolderListing::open(const char* folder)

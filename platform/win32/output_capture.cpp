@@ -25,8 +25,8 @@ public:
     bool openForAppend(const char* path, uint64_t& size) override
     {
         // Readers may follow, rename or remove the files while the service runs.
-        file.reset(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        file.reset(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid())
             return false;
         DWORD high = 0;
@@ -50,10 +50,7 @@ public:
 
     void closeFile() override { file.reset(); }
     void removeFile(const char* path) override { DeleteFileA(path); }
-    void renameFile(const char* from, const char* to) override
-    {
-        MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
-    }
+    void renameFile(const char* from, const char* to) override { MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING); }
 
     void createFolder(const char* path) override
     {

@@ -10,15 +10,9 @@ const char classPathSeparator = ';';
 const char* const runtimeLibraryName = "jvm.dll";
 const char* const javaHomeFolders[] = {"", "bin\\", "jre\\bin\\", "..\\jre\\bin\\", nullptr};
 
-bool isFolderSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+bool isFolderSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool isAbsolutePath(const char* path)
-{
-    return path[0] == '\\' || path[0] == '/' || (path[0] != 0 && path[1] == ':');
-}
+bool isAbsolutePath(const char* path) { return path[0] == '\\' || path[0] == '/' || (path[0] != 0 && path[1] == ':'); }
 
 bool settingsFileName(const TextBuffer& exePath, const char* suffix, TextBuffer& name)
 {

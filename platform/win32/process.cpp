@@ -8,9 +8,7 @@
 
 const int32_t pathBufferSize = MAX_PATH;
 
-void initialiseProcessLocale()
-{
-}
+void initialiseProcessLocale() {}
 
 TextBuffer executableFilePath()
 {

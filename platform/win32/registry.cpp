@@ -19,7 +19,8 @@ bool readMachineRegistryString(const char* keyPath, const char* valueName, TextB
     // still terminated inside the buffer.
     char buffer[261];
     DWORD size = 260;
-    if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
+        ERROR_SUCCESS)
         return false;
     buffer[size < 260 ? size : 260] = 0;
     value.Append(buffer, static_cast<int32_t>(strlen(buffer)));

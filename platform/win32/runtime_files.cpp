@@ -26,8 +26,8 @@ using FinalPathQuery = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
 
 uint32_t littleEndian32(const unsigned char* bytes)
 {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 |
-           static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 } // namespace
@@ -38,7 +38,8 @@ bool isRegularFile(const char* path)
     if (path == nullptr || path[0] == 0 || strpbrk(path, "*?") != nullptr)
         return false;
     DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 void findOnSearchPath(const char* program, TextList& found)
@@ -79,9 +80,9 @@ TextBuffer resolveLinks(const char* path)
 {
     // Windows Vista and later only; an older system has no links to follow.
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    FinalPathQuery finalPath =
-        kernel == nullptr ? nullptr
-                          : reinterpret_cast<FinalPathQuery>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
+    FinalPathQuery finalPath = kernel == nullptr ? nullptr
+                                                 : reinterpret_cast<FinalPathQuery>(reinterpret_cast<void*>(
+                                                       GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
     if (finalPath == nullptr)
         return TextBuffer(path);
     FileHandle file(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

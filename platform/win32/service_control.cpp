@@ -32,10 +32,7 @@ void WINAPI serviceMainEntry(DWORD count, LPSTR* args)
     SetEvent(theServiceMainEnded.get());
 }
 
-void WINAPI controlEntry(DWORD control)
-{
-    theControl(control);
-}
+void WINAPI controlEntry(DWORD control) { theControl(control); }
 
 // With WYR_DEBUG set, the manager's answer to a request goes to standard error: some managers
 // (Wine's) refuse or drop settings, and the message users see on a failure cannot say whether it
@@ -108,7 +105,8 @@ uint32_t applyExtras(ServiceConfigChanger& changer, SC_HANDLE service, const Ser
         // A stop with a non-zero exit code (1066 and the program's status) is a failure too.
         SERVICE_FAILURE_ACTIONS_FLAG flag;
         flag.fFailureActionsOnNonCrashFailures = TRUE;
-        if (!changer.apply(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag, "failure actions on non-crash failures"))
+        if (!changer.apply(service, SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag,
+                           "failure actions on non-crash failures"))
             refused |= RegistrationExtraNonCrashFailures;
     }
     if (registration.delayed) {
@@ -148,10 +146,7 @@ bool notAccepted(DWORD error)
            error == ERROR_SERVICE_NOT_ACTIVE || error == ERROR_SERVICE_ALREADY_RUNNING;
 }
 
-ServiceRequestOutcome failureOutcome()
-{
-    return notAccepted(GetLastError()) ? RequestNotAccepted : RequestFailed;
-}
+ServiceRequestOutcome failureOutcome() { return notAccepted(GetLastError()) ? RequestNotAccepted : RequestFailed; }
 
 // A start is reported as pending until the service main has reported in; wait a little for that.
 bool queryAfterStart(SC_HANDLE service, SERVICE_STATUS& status)
@@ -226,10 +221,7 @@ bool widen(const char* text, int32_t count, WideTextBuffer& wide)
     return wide.length > 0;
 }
 
-wchar_t* wideChars(WideTextBuffer& wide)
-{
-    return reinterpret_cast<wchar_t*>(wide.chars);
-}
+wchar_t* wideChars(WideTextBuffer& wide) { return reinterpret_cast<wchar_t*>(wide.chars); }
 
 // The length of a list of zero-terminated names that ends with an empty one, terminators included.
 int32_t nameListLength(const char* names)
@@ -268,12 +260,10 @@ RegistrationOutcome registerService(const ServiceRegistration& registration, uin
         !widen(binaryPath.CStr(), -1, path) ||
         !widen(registration.dependencies, nameListLength(registration.dependencies), dependencies))
         return RegistrationFailed;
-    ServiceHandle service(CreateServiceW(manager.get(), wideChars(name), wideChars(displayName), SERVICE_ALL_ACCESS,
-                                         SERVICE_WIN32_OWN_PROCESS,
-                                         registration.automatic || registration.delayed ? SERVICE_AUTO_START
-                                                                                        : SERVICE_DEMAND_START,
-                                         SERVICE_ERROR_IGNORE, wideChars(path), nullptr, nullptr,
-                                         wideChars(dependencies), nullptr, nullptr));
+    ServiceHandle service(CreateServiceW(
+        manager.get(), wideChars(name), wideChars(displayName), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+        registration.automatic || registration.delayed ? SERVICE_AUTO_START : SERVICE_DEMAND_START,
+        SERVICE_ERROR_IGNORE, wideChars(path), nullptr, nullptr, wideChars(dependencies), nullptr, nullptr));
     if (!traceRefusal(service.valid(), "CreateService"))
         return RegistrationFailed;
     ServiceConfigChanger changer;
@@ -346,10 +336,7 @@ bool startServiceThread(void (*procedure)())
     return true;
 }
 
-void yieldToOtherThreads()
-{
-    Sleep(0);
-}
+void yieldToOtherThreads() { Sleep(0); }
 
 void endProcessNow(int status)
 {
@@ -358,15 +345,9 @@ void endProcessNow(int status)
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
 }
 
-void lockServiceState()
-{
-    EnterCriticalSection(&theStateLock.section);
-}
+void lockServiceState() { EnterCriticalSection(&theStateLock.section); }
 
-void unlockServiceState()
-{
-    LeaveCriticalSection(&theStateLock.section);
-}
+void unlockServiceState() { LeaveCriticalSection(&theStateLock.section); }
 
 void waitForServiceStateChange(int32_t milliseconds)
 {
@@ -376,17 +357,14 @@ void waitForServiceStateChange(int32_t milliseconds)
     // and waking for no reason is allowed.
     const DWORD longestWait = 100;
     DWORD wait = milliseconds < 0 || static_cast<DWORD>(milliseconds) > longestWait ? longestWait
-                                                                                   : static_cast<DWORD>(milliseconds);
+                                                                                    : static_cast<DWORD>(milliseconds);
     ResetEvent(theStateLock.changed);
     LeaveCriticalSection(&theStateLock.section);
     WaitForSingleObject(theStateLock.changed, wait);
     EnterCriticalSection(&theStateLock.section);
 }
 
-void notifyServiceStateChange()
-{
-    SetEvent(theStateLock.changed);
-}
+void notifyServiceStateChange() { SetEvent(theStateLock.changed); }
 
 uint64_t serviceClockMilliseconds()
 {
@@ -408,13 +386,9 @@ uint64_t serviceClockMilliseconds()
     return result;
 }
 
-const char* serviceVmOption()
-{
-    return nullptr;
-}
+const char* serviceVmOption() { return nullptr; }
 
-ServiceRequestOutcome requestService(const char* name, ServiceRequest request, int count, char** args,
-                                     uint32_t& state)
+ServiceRequestOutcome requestService(const char* name, ServiceRequest request, int count, char** args, uint32_t& state)
 {
     ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager.valid())

@@ -14,10 +14,7 @@ void check(bool condition)
         abort();
 }
 
-bool signatureAt(const uint8_t* data, size_t position)
-{
-    return memcmp(data + position, "PK\x05\x06", 4) == 0;
-}
+bool signatureAt(const uint8_t* data, size_t position) { return memcmp(data + position, "PK\x05\x06", 4) == 0; }
 
 } // namespace
 

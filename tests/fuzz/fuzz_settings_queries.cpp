@@ -10,10 +10,7 @@
 
 namespace {
 
-void collect(void* context, const char* value)
-{
-    static_cast<std::vector<std::string>*>(context)->push_back(value);
-}
+void collect(void* context, const char* value) { static_cast<std::vector<std::string>*>(context)->push_back(value); }
 
 void check(bool condition)
 {
@@ -49,10 +46,7 @@ std::string withoutLeadingSpaces(const std::string& text)
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-char lowerAsciiLetter(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Every value of 'key' in text order: lines that begin, after their spaces, with the key in any
 // ASCII letter case; the value is the rest without its leading spaces.

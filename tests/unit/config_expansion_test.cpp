@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string text(const TextBuffer& buffer)
-{
-    return std::string(buffer.chars, static_cast<size_t>(buffer.length));
-}
+std::string text(const TextBuffer& buffer) { return std::string(buffer.chars, static_cast<size_t>(buffer.length)); }
 
 void assign(TextBuffer& target, const std::string& value)
 {
@@ -77,7 +74,10 @@ protected:
 
 TEST_F(Environment, ExpandVariables)
 {
-    struct Case { std::string source; std::string expanded; };
+    struct Case {
+        std::string source;
+        std::string expanded;
+    };
     const Case cases[] = {
         {"%WYRT_HOME%\\bin", "C:\\jdk\\bin"},
         {"%wyrt_home%\\bin", "C:\\jdk\\bin"},
@@ -98,7 +98,9 @@ TEST_F(Environment, ExpandVariables)
         {"", ""},
         {"no references", "no references"},
         {std::string("%A\0%x", 5), std::string("%A\0%x", 5)},
-        {std::string("\0%A%", 4), std::string("\0" "1", 2)},
+        {std::string("\0%A%", 4), std::string("\0"
+                                              "1",
+                                              2)},
     };
     for (const Case& c : cases) {
         TextBuffer source(c.source.data(), static_cast<int32_t>(c.source.size()));
@@ -113,7 +115,8 @@ TEST_F(Environment, NamesFoldOnlyAsciiLettersWhateverTheLocale)
 {
     char folder[] = "/tmp/wyr-locale-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string compile = std::string("localedef -i tr_TR -f ISO-8859-9 ") + folder + "/tr_TR.ISO-8859-9 >/dev/null 2>&1";
+    std::string compile =
+        std::string("localedef -i tr_TR -f ISO-8859-9 ") + folder + "/tr_TR.ISO-8859-9 >/dev/null 2>&1";
     if (system(compile.c_str()) != 0) {
         EXPECT_EQ(system((std::string("rm -rf ") + folder).c_str()), 0);
         GTEST_SKIP() << "localedef cannot build tr_TR.ISO-8859-9 (the locales package is missing)";
@@ -122,7 +125,10 @@ TEST_F(Environment, NamesFoldOnlyAsciiLettersWhateverTheLocale)
     ASSERT_NE(setlocale(LC_ALL, "tr_TR.ISO-8859-9"), nullptr);
     setenv("WYRT_DIR", "C:\\app", 1);
     setenv("wyrt_mixed_i", "small", 1);
-    struct Case { const char* source; const char* expanded; };
+    struct Case {
+        const char* source;
+        const char* expanded;
+    };
     const Case cases[] = {
         {"%wyrt_dir%", "C:\\app"},
         {"%Wyrt_Dir%", "C:\\app"},
@@ -154,16 +160,16 @@ TEST_F(Environment, CollectTextListExpandsEachValueIntoOneEntry)
 
 TEST_F(Folders, ResolvePathPrefersTheExecutablesFolder)
 {
-    struct Case { const char* path; bool besideExecutable; bool besideStart; bool expectStart; };
+    struct Case {
+        const char* path;
+        bool besideExecutable;
+        bool besideStart;
+        bool expectStart;
+    };
     const Case cases[] = {
-        {"lib/a.jar", true, true, false},
-        {"lib/a.jar", true, false, false},
-        {"lib/a.jar", false, true, true},
-        {"lib/a.jar", false, false, false},
-        {"lib", false, true, true},
-        {"lib/*.jar", false, true, true},
-        {"../work/lib/a.jar", false, false, false},
-        {"", false, false, false},
+        {"lib/a.jar", true, true, false},           {"lib/a.jar", true, false, false}, {"lib/a.jar", false, true, true},
+        {"lib/a.jar", false, false, false},         {"lib", false, true, true},        {"lib/*.jar", false, true, true},
+        {"../work/lib/a.jar", false, false, false}, {"", false, false, false},
     };
     for (const Case& c : cases) {
         std::string command = "rm -rf '" + exeFolder + "lib' '" + startFolder + "lib'";
@@ -192,7 +198,10 @@ TEST_F(Folders, ResolvePathKeepsAbsolutePaths)
 TEST_F(Folders, ResolvePathJoinsWindowsAbsoluteSpellings)
 {
     createFile(startFolder + "d:lib.jar");
-    struct Case { const char* path; bool expectStart; };
+    struct Case {
+        const char* path;
+        bool expectStart;
+    };
     const Case cases[] = {
         {"d:lib.jar", true},
         {"C:\\jre\\bin\\client\\jvm.dll", false},

@@ -8,10 +8,7 @@
 
 namespace {
 
-std::string text(const TextBuffer& buffer)
-{
-    return std::string(buffer.chars, static_cast<size_t>(buffer.length));
-}
+std::string text(const TextBuffer& buffer) { return std::string(buffer.chars, static_cast<size_t>(buffer.length)); }
 
 // A LaunchConfig whose settings text is replaced by a file part and an embedded part, joined
 // the way the constructor joins them.
@@ -28,10 +25,7 @@ struct Settings {
     LaunchConfig config;
 };
 
-void collect(void* context, const char* value)
-{
-    static_cast<std::vector<std::string>*>(context)->push_back(value);
-}
+void collect(void* context, const char* value) { static_cast<std::vector<std::string>*>(context)->push_back(value); }
 
 std::vector<std::string> allValues(const LaunchConfig& config, const char* key, bool embeddedOnly)
 {
@@ -45,7 +39,10 @@ std::vector<std::string> allValues(const LaunchConfig& config, const char* key, 
 
 TEST(LineReader, LineEnds)
 {
-    struct Case { std::string text; std::vector<std::string> lines; };
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"a", {"a"}},
@@ -79,7 +76,13 @@ TEST(LineReader, LineEnds)
 
 TEST(LaunchConfigQueries, FirstValue)
 {
-    struct Case { std::string file; std::string embedded; const char* key; bool embeddedOnly; std::string value; };
+    struct Case {
+        std::string file;
+        std::string embedded;
+        const char* key;
+        bool embeddedOnly;
+        std::string value;
+    };
     const std::string nul("\0", 1);
     const Case cases[] = {
         // Precedence: the settings file first, the earlier line within a source.
@@ -122,11 +125,19 @@ TEST(LaunchConfigQueries, FirstValue)
 
 TEST(LaunchConfigQueries, EveryValueInTextOrder)
 {
-    struct Case { std::string file; std::string embedded; bool embeddedOnly; std::vector<std::string> values; };
+    struct Case {
+        std::string file;
+        std::string embedded;
+        bool embeddedOnly;
+        std::vector<std::string> values;
+    };
     const Case cases[] = {
         {"option -Xmx256m", "option -Xms32m\r\n", false, {"-Xmx256m", "-Xms32m"}},
         {"option -Xmx256m", "option -Xms32m\r\n", true, {"-Xms32m"}},
-        {"option a\r\nproperty p=1\r\n OPTION b\r\noption", "Option\tc \r\noptions\r\n", false, {"a", "b", "", "\tc ", "s"}},
+        {"option a\r\nproperty p=1\r\n OPTION b\r\noption",
+         "Option\tc \r\noptions\r\n",
+         false,
+         {"a", "b", "", "\tc ", "s"}},
         {"property p=1", "", false, {}},
         {"", "", false, {}},
     };

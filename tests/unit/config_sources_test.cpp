@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string text(const TextBuffer& buffer)
-{
-    return std::string(buffer.chars, static_cast<size_t>(buffer.length));
-}
+std::string text(const TextBuffer& buffer) { return std::string(buffer.chars, static_cast<size_t>(buffer.length)); }
 
 const std::string signature("PK\x05\x06", 4);
 
@@ -48,7 +45,8 @@ struct PeHeaders {
 std::string peHeaders(const PeHeaders& shape)
 {
     size_t countField = shape.wide ? 108 : 92;
-    uint16_t optionalSize = shape.optionalSize != 0 ? shape.optionalSize : static_cast<uint16_t>(countField + 4 + 16 * 8);
+    uint16_t optionalSize =
+        shape.optionalSize != 0 ? shape.optionalSize : static_cast<uint16_t>(countField + 4 + 16 * 8);
     std::string bytes(0x40 + 24 + optionalSize, '\0');
     bytes[0] = 'M';
     bytes[1] = 'Z';
@@ -83,7 +81,12 @@ TEST(EmbeddedSettings, SignedFilesEndTheSearchWhereTheirCertificateTableBegins)
     certificates.replace(3000, signature.size(), signature);
     certificates.replace(5990, signature.size(), signature);
     const std::string padding(7, '\0');
-    struct Case { std::string name; PeHeaders shape; std::string beforeTable; std::string embedded; };
+    struct Case {
+        std::string name;
+        PeHeaders shape;
+        std::string beforeTable;
+        std::string embedded;
+    };
     const Case cases[] = {
         {"PE32+", {}, comment, comment},
         {"PE32", {false, 16, 0}, comment, comment},
@@ -114,7 +117,10 @@ TEST(EmbeddedSettings, CertificateTablesThatDoNotEndAPeFileAreNoSignature)
 {
     const std::string comment = "mainclass app.Main\r\n";
     const std::string certificates = "cert" + signature + std::string(40, 'c');
-    struct Case { std::string name; std::string bytes; };
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
     std::string table = signedFile(peHeaders({}) + archive(0, comment), {}, certificates);
     std::string shortened = table;
     put32(shortened, 0x40 + 24 + 112 + 4 * 8 + 4, static_cast<uint32_t>(certificates.size() - 1));
@@ -131,7 +137,8 @@ TEST(EmbeddedSettings, CertificateTablesThatDoNotEndAPeFileAreNoSignature)
     for (const Case& c : cases) {
         // Read as any file: the last end record signature within the final bytes, the table's own.
         size_t last = c.bytes.rfind(signature);
-        std::string expected = last != std::string::npos && last + 22 <= c.bytes.size() ? c.bytes.substr(last + 22) : "";
+        std::string expected =
+            last != std::string::npos && last + 22 <= c.bytes.size() ? c.bytes.substr(last + 22) : "";
         EXPECT_EQ(text(search(c.bytes)), expected) << c.name;
     }
 }
@@ -140,7 +147,10 @@ TEST(EmbeddedSettings, CommentIsEverythingAfterTheLastEndRecord)
 {
     const std::string comment = "mainclass app.Main\r\noption -Xmx64m\r\n";
     const std::string withNul("a\0b", 3);
-    struct Case { std::string bytes; std::string embedded; };
+    struct Case {
+        std::string bytes;
+        std::string embedded;
+    };
     const Case cases[] = {
         {archive(100, comment), comment},
         {archive(0, comment), comment},
@@ -167,10 +177,14 @@ TEST(EmbeddedSettings, CommentIsEverythingAfterTheLastEndRecord)
 TEST(EmbeddedSettings, SearchWindowIsTheLast2070Bytes)
 {
     // A signature at offset P in a file of S bytes is found only when P >= S - 2070.
-    struct Case { size_t fileSize; size_t position; bool found; };
+    struct Case {
+        size_t fileSize;
+        size_t position;
+        bool found;
+    };
     const Case cases[] = {
-        {3000, 930, true}, {3000, 929, false}, {2070, 0, true}, {2071, 0, false}, {2071, 1, true},
-        {22, 0, true},     {40, 18, true},     {40, 19, false},
+        {3000, 930, true}, {3000, 929, false}, {2070, 0, true}, {2071, 0, false},
+        {2071, 1, true},   {22, 0, true},      {40, 18, true},  {40, 19, false},
     };
     for (const Case& c : cases) {
         std::string bytes(c.fileSize, 'z');
@@ -187,13 +201,18 @@ TEST(PathExists, FilesFoldersAndPatterns)
     char pattern[] = "/tmp/wyr-exists-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string root = pattern;
-    ASSERT_EQ(system(("cd '" + root + "' && mkdir -p lib 'a[1]' b empty dots sub/inner && touch dots/.hidden sub/inner/x.jar"
-                      " && ln -s nowhere dangling").c_str()),
+    ASSERT_EQ(system(("cd '" + root +
+                      "' && mkdir -p lib 'a[1]' b empty dots sub/inner && touch dots/.hidden sub/inner/x.jar"
+                      " && ln -s nowhere dangling")
+                         .c_str()),
               0);
     std::ofstream(root + "/lib/x.jar") << "x";
     std::ofstream(root + "/a[1]/y.jar") << "y";
     std::ofstream(root + "/b/1") << "1";
-    struct Case { std::string path; bool exists; };
+    struct Case {
+        std::string path;
+        bool exists;
+    };
     const Case cases[] = {
         {root + "/lib/x.jar", true},
         {root + "/lib", true},
@@ -240,7 +259,10 @@ TEST(EmbeddedSettings, FilesThatCannotBeMappedGiveAnEmptyText)
     std::ofstream(root + "/empty", std::ios::binary);
     // Nothing writes to the FIFO: opening it must not wait for a writer.
     ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
-    struct Case { std::string path; std::string embedded; };
+    struct Case {
+        std::string path;
+        std::string embedded;
+    };
     const Case cases[] = {
         {root + "/app", comment},
         {root + "/empty", ""},

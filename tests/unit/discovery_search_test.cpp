@@ -54,9 +54,9 @@ int countLines(const std::string& log, const std::string& prefix)
 // the lines of one run of a strategy count once.
 std::string strategiesRun(const std::string& log)
 {
-    const std::pair<const char*, char> labels[] = {
-        {"wyr: configured ", 'c'}, {"wyr: registry s ", 's'}, {"wyr: system ", 's'},
-        {"wyr: registry i ", 'i'}, {"wyr: environment ", 'e'}, {"wyr: path ", 'p'}};
+    const std::pair<const char*, char> labels[] = {{"wyr: configured ", 'c'},  {"wyr: registry s ", 's'},
+                                                   {"wyr: system ", 's'},      {"wyr: registry i ", 'i'},
+                                                   {"wyr: environment ", 'e'}, {"wyr: path ", 'p'}};
     std::istringstream lines(log);
     std::string letters;
     for (std::string line; std::getline(lines, line);)
@@ -262,21 +262,39 @@ TEST_F(RuntimeSearch, HomesAreProbedInOrderOneLevelDeep)
 {
     const HomeCase cases[] = {
         {"JDK 9 and later", nullptr, "{tmp}/jdk", {"jdk/lib/server/libjvm.so"}, "{tmp}/jdk/lib/server/libjvm.so"},
-        {"Java 8 development kit", nullptr, "{tmp}/jdk8", {"jdk8/jre/lib/amd64/server/libjvm.so"},
+        {"Java 8 development kit",
+         nullptr,
+         "{tmp}/jdk8",
+         {"jdk8/jre/lib/amd64/server/libjvm.so"},
          "{tmp}/jdk8/jre/lib/amd64/server/libjvm.so"},
-        {"home naming bin", nullptr, "{tmp}/jdk/bin", {"jdk/bin/", "jdk/lib/server/libjvm.so"},
+        {"home naming bin",
+         nullptr,
+         "{tmp}/jdk/bin",
+         {"jdk/bin/", "jdk/lib/server/libjvm.so"},
          "{tmp}/jdk/bin/../lib/server/libjvm.so"},
         {"library in the home itself", "{tmp}/rt", nullptr, {"rt/libjvm.so", "rt/lib/libjvm.so"}, "{tmp}/rt/libjvm.so"},
-        {"subfolders of the home before lib/", "{tmp}/rt", nullptr, {"rt/vm/libjvm.so", "rt/lib/server/libjvm.so"},
+        {"subfolders of the home before lib/",
+         "{tmp}/rt",
+         nullptr,
+         {"rt/vm/libjvm.so", "rt/lib/server/libjvm.so"},
          "{tmp}/rt/vm/libjvm.so"},
         {"never two levels deep", "{tmp}/rt", nullptr, {"rt/lib/a/b/libjvm.so"}, ""},
-        {"file named like a folder", "{tmp}/rt", nullptr, {"rt/lib/server", "rt/lib/client/libjvm.so"},
+        {"file named like a folder",
+         "{tmp}/rt",
+         nullptr,
+         {"rt/lib/server", "rt/lib/client/libjvm.so"},
          "{tmp}/rt/lib/client/libjvm.so"},
         {"home ending in a slash", "{tmp}/rt/", nullptr, {"rt/lib/server/libjvm.so"}, "{tmp}/rt/lib/server/libjvm.so"},
-        {"JRE_HOME before JAVA_HOME", "{tmp}/jre", "{tmp}/jdk", {"jre/lib/server/libjvm.so", "jdk/libjvm.so"},
+        {"JRE_HOME before JAVA_HOME",
+         "{tmp}/jre",
+         "{tmp}/jdk",
+         {"jre/lib/server/libjvm.so", "jdk/libjvm.so"},
          "{tmp}/jre/lib/server/libjvm.so"},
         {"empty JRE_HOME", "", "{tmp}/jdk", {"jdk/lib/server/libjvm.so"}, "{tmp}/jdk/lib/server/libjvm.so"},
-        {"JRE_HOME without a runtime", "{tmp}/empty", "{tmp}/jdk", {"empty/lib/", "jdk/lib/server/libjvm.so"},
+        {"JRE_HOME without a runtime",
+         "{tmp}/empty",
+         "{tmp}/jdk",
+         {"empty/lib/", "jdk/lib/server/libjvm.so"},
          "{tmp}/jdk/lib/server/libjvm.so"},
         {"JRE_HOME missing", "{tmp}/gone", "{tmp}/jdk", {"jdk/lib/server/libjvm.so"}, "{tmp}/jdk/lib/server/libjvm.so"},
         {"nothing set", nullptr, nullptr, {"jdk/lib/server/libjvm.so"}, ""},
@@ -358,7 +376,8 @@ TEST_F(RuntimeSearch, ExplainsCandidatesOnlyWhenAsked)
             EXPECT_EQ(trace, "");
             continue;
         }
-        EXPECT_NE(trace.find("wyr: configured " + place("{tmp}/missing.so") + ": not found\n"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("wyr: configured " + place("{tmp}/missing.so") + ": not found\n"), std::string::npos)
+            << trace;
         EXPECT_NE(trace.find("wyr: environment JRE_HOME: not set\n"), std::string::npos) << trace;
         EXPECT_NE(trace.find("wyr: environment " + place("{tmp}/jdk/libjvm.so") + ": not found\n"), std::string::npos)
             << trace;
@@ -399,13 +418,25 @@ TEST_F(RuntimeSearch, JavaOnThePathLeadsToItsRuntime)
          {},
          {"plain/bin/java", "jdk/lib/server/libjvm.so", "other/lib/server/libjvm.so"},
          "{tmp}/jdk/lib/server/libjvm.so"},
-        {"a folder named java is not run", "{tmp}/odd/bin:{tmp}/jdk/bin", {"jdk/bin/java"}, {},
-         {"odd/bin/java/", "odd/lib/server/libjvm.so", "jdk/lib/server/libjvm.so"}, "{tmp}/jdk/lib/server/libjvm.so"},
-        {"Java 8 runtime inside a development kit", "{tmp}/jdk8/jre/bin", {"jdk8/jre/bin/java"}, {},
-         {"jdk8/jre/lib/amd64/server/libjvm.so"}, "{tmp}/jdk8/jre/lib/amd64/server/libjvm.so"},
+        {"a folder named java is not run",
+         "{tmp}/odd/bin:{tmp}/jdk/bin",
+         {"jdk/bin/java"},
+         {},
+         {"odd/bin/java/", "odd/lib/server/libjvm.so", "jdk/lib/server/libjvm.so"},
+         "{tmp}/jdk/lib/server/libjvm.so"},
+        {"Java 8 runtime inside a development kit",
+         "{tmp}/jdk8/jre/bin",
+         {"jdk8/jre/bin/java"},
+         {},
+         {"jdk8/jre/lib/amd64/server/libjvm.so"},
+         "{tmp}/jdk8/jre/lib/amd64/server/libjvm.so"},
         {"java without a runtime beside it", "{tmp}/tools/bin", {"tools/bin/java"}, {}, {}, ""},
-        {"the next java when the first has no runtime", "{tmp}/tools/bin:{tmp}/jdk/bin", {"tools/bin/java", "jdk/bin/java"},
-         {}, {"jdk/lib/server/libjvm.so"}, "{tmp}/jdk/lib/server/libjvm.so"},
+        {"the next java when the first has no runtime",
+         "{tmp}/tools/bin:{tmp}/jdk/bin",
+         {"tools/bin/java", "jdk/bin/java"},
+         {},
+         {"jdk/lib/server/libjvm.so"},
+         "{tmp}/jdk/lib/server/libjvm.so"},
         {"no java at all", "{tmp}/empty", {}, {}, {"empty/"}, ""},
     };
     for (const PathCase& c : cases) {
@@ -447,7 +478,8 @@ TEST_F(RuntimeSearch, SystemDefaultIsDefaultJavaThenTheJavaAlternative)
 {
     const SystemCase cases[] = {
         {"default-java first",
-         {{"system/usr/lib/jvm/default-java", "java-17"}, {"system/etc/alternatives/java", "{tmp}/system/usr/lib/jvm/java-21/bin/java"}},
+         {{"system/usr/lib/jvm/default-java", "java-17"},
+          {"system/etc/alternatives/java", "{tmp}/system/usr/lib/jvm/java-21/bin/java"}},
          {"system/usr/lib/jvm/java-17/lib/server/libjvm.so", "system/usr/lib/jvm/java-21/bin/java",
           "system/usr/lib/jvm/java-21/lib/server/libjvm.so"},
          "{tmp}/system/usr/lib/jvm/java-17/lib/server/libjvm.so"},
@@ -456,7 +488,8 @@ TEST_F(RuntimeSearch, SystemDefaultIsDefaultJavaThenTheJavaAlternative)
          {"system/usr/lib/jvm/java-21/bin/java", "system/usr/lib/jvm/java-21/lib/server/libjvm.so"},
          "{tmp}/system/usr/lib/jvm/java-21/lib/server/libjvm.so"},
         {"the alternative when default-java holds no runtime",
-         {{"system/usr/lib/jvm/default-java", "java-17"}, {"system/etc/alternatives/java", "{tmp}/system/usr/lib/jvm/java-21/bin/java"}},
+         {{"system/usr/lib/jvm/default-java", "java-17"},
+          {"system/etc/alternatives/java", "{tmp}/system/usr/lib/jvm/java-21/bin/java"}},
          {"system/usr/lib/jvm/java-17/", "system/usr/lib/jvm/java-21/bin/java",
           "system/usr/lib/jvm/java-21/lib/server/libjvm.so"},
          "{tmp}/system/usr/lib/jvm/java-21/lib/server/libjvm.so"},
@@ -483,7 +516,9 @@ void writeElfHeader(const fs::path& path, unsigned char elfClass, uint16_t machi
 {
     fs::create_directories(path.parent_path());
     std::string header(64, '\0');
-    header.replace(0, 4, "\x7f" "ELF");
+    header.replace(0, 4,
+                   "\x7f"
+                   "ELF");
     header[4] = static_cast<char>(elfClass);
     header[5] = 1; // little-endian
     header[6] = 1;
@@ -537,10 +572,11 @@ TEST_F(RuntimeSearch, CandidatesThatCannotWorkArePassedOver)
         }
         writeElfHeader(second, own, ownMachine);
         if (c.firstRelease != nullptr)
-            std::ofstream(root / "first/release") << "IMPLEMENTOR=\"Test\"\nJAVA_RUNTIME_VERSION=\"99.0\"\nJAVA_VERSION=\""
-                                                  << c.firstRelease << "\"\n";
+            std::ofstream(root / "first/release")
+                << "IMPLEMENTOR=\"Test\"\nJAVA_RUNTIME_VERSION=\"99.0\"\nJAVA_VERSION=\"" << c.firstRelease << "\"\n";
         if (c.secondRelease != nullptr)
-            std::ofstream(root / "second/release") << "JAVA_VERSION=\"" << c.secondRelease << "\"\r\nOS_NAME=\"Linux\"\r\n";
+            std::ofstream(root / "second/release")
+                << "JAVA_VERSION=\"" << c.secondRelease << "\"\r\nOS_NAME=\"Linux\"\r\n";
         std::string settings = "jre_order ce\r\njvmdll " + first + "\r\n";
         if (c.minjre != nullptr)
             settings += "minjre " + std::string(c.minjre) + "\r\n";
@@ -548,7 +584,9 @@ TEST_F(RuntimeSearch, CandidatesThatCannotWorkArePassedOver)
         setenv("JAVA_HOME", place("{tmp}/second").c_str(), 1);
         std::string trace;
         std::string found = findTraced(trace);
-        std::string expected = std::string(c.expected) == "first" ? first : std::string(c.expected) == "second" ? second : "";
+        std::string expected = std::string(c.expected) == "first"    ? first
+                               : std::string(c.expected) == "second" ? second
+                                                                     : "";
         EXPECT_EQ(found, expected) << trace;
         EXPECT_NE(trace.find("wyr: configured " + first + ": " + c.firstVerdict + "\n"), std::string::npos) << trace;
     }

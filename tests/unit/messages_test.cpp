@@ -19,10 +19,7 @@ protected:
     }
 };
 
-std::string text(const TextBuffer& buffer)
-{
-    return std::string(buffer.chars, static_cast<size_t>(buffer.length));
-}
+std::string text(const TextBuffer& buffer) { return std::string(buffer.chars, static_cast<size_t>(buffer.length)); }
 
 } // namespace
 
@@ -51,21 +48,27 @@ TEST_F(English, EmptyEntriesAndMissingBlocks)
 
 TEST(Messages, ChineseFollowsLcAllThenLcMessagesThenLang)
 {
-    struct Case { const char* all; const char* messages; const char* lang; const char* expected; };
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"zh_CN.UTF-8", nullptr, nullptr, "错误"},
-        {nullptr, "zh_SG.UTF-8", "en_US.UTF-8", "错误"},
-        {nullptr, nullptr, "zh_CN.UTF-8", "错误"},
-        {"en_US.UTF-8", nullptr, "zh_CN.UTF-8", "Error"},
+        {"zh_CN.UTF-8", nullptr, nullptr, "错误"},  {nullptr, "zh_SG.UTF-8", "en_US.UTF-8", "错误"},
+        {nullptr, nullptr, "zh_CN.UTF-8", "错误"},  {"en_US.UTF-8", nullptr, "zh_CN.UTF-8", "Error"},
         {nullptr, nullptr, "zh_TW.UTF-8", "Error"},
     };
     for (const Case& c : cases) {
         unsetenv("LC_ALL");
         unsetenv("LC_MESSAGES");
         unsetenv("LANG");
-        if (c.all) setenv("LC_ALL", c.all, 1);
-        if (c.messages) setenv("LC_MESSAGES", c.messages, 1);
-        if (c.lang) setenv("LANG", c.lang, 1);
+        if (c.all)
+            setenv("LC_ALL", c.all, 1);
+        if (c.messages)
+            setenv("LC_MESSAGES", c.messages, 1);
+        if (c.lang)
+            setenv("LANG", c.lang, 1);
         initialiseProcessLocale();
         EXPECT_EQ(text(loadMessageText(10)), c.expected) << (c.all ? c.all : "") << (c.messages ? c.messages : "");
     }
@@ -73,7 +76,10 @@ TEST(Messages, ChineseFollowsLcAllThenLcMessagesThenLang)
 
 TEST(Messages, UninstalledLocaleStillGivesTheCharsetItNames)
 {
-    struct Case { const char* all; const char* expected; };
+    struct Case {
+        const char* all;
+        const char* expected;
+    };
     const Case cases[] = {
         {"zh_CN.GBK", "\xB4\xED\xCE\xF3"},
         {"zh_CN.UTF-8", "错误"},
@@ -86,7 +92,9 @@ TEST(Messages, UninstalledLocaleStillGivesTheCharsetItNames)
         {"zh_CN.UTF-7", "??"},
         {"en_US.UTF-32", "Error"},
         // A charset with shift states: each text ends back in ASCII (SI), so what follows it reads right.
-        {"zh_CN.ISO-2022-CN", "\x1B$)A\x0E" "4mNs" "\x0F"},
+        {"zh_CN.ISO-2022-CN", "\x1B$)A\x0E"
+                              "4mNs"
+                              "\x0F"},
     };
     for (const Case& c : cases) {
         setenv("LC_ALL", c.all, 1);

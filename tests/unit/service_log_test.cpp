@@ -60,10 +60,7 @@ LogSettings settingsOf(uint64_t fileSize, int32_t fileCount)
     return settings;
 }
 
-std::string text(const TextBuffer& buffer)
-{
-    return std::string(buffer.chars, static_cast<size_t>(buffer.length));
-}
+std::string text(const TextBuffer& buffer) { return std::string(buffer.chars, static_cast<size_t>(buffer.length)); }
 
 std::string line(int number, size_t width)
 {
@@ -72,10 +69,7 @@ std::string line(int number, size_t width)
     return result + "\n";
 }
 
-void write(RotatingLog& log, const std::string& bytes)
-{
-    log.write(bytes.data(), bytes.size());
-}
+void write(RotatingLog& log, const std::string& bytes) { log.write(bytes.data(), bytes.size()); }
 
 // The files from oldest to newest, joined: what the log still holds of the program's output.
 std::string kept(FakeFiles& files, RotatingLog& log, int32_t fileCount)
@@ -97,24 +91,46 @@ std::string droppedNote(uint64_t lines)
 
 TEST(ServiceLogSettings, SizesAndCounts)
 {
-    struct SizeCase { const char* text; bool valid; uint64_t bytes; };
+    struct SizeCase {
+        const char* text;
+        bool valid;
+        uint64_t bytes;
+    };
     const SizeCase sizes[] = {
-        {"10M", true, 10ull << 20},   {"10mb", true, 10ull << 20}, {"512K", true, 512ull << 10},
-        {"1048576", true, 1048576},   {"1024", true, 1024},        {"1k", true, 1024},
-        {"2G", true, 2ull << 30},     {"1024GB", true, 1ull << 40}, {"1023", false, 0},
-        {"1025G", false, 0},          {"", false, 0},              {"M", false, 0},
-        {"10 M", false, 0},           {"-10M", false, 0},          {"10T", false, 0},
-        {"99999999999999K", false, 0}, {"10MM", false, 0},         {"B", false, 0},
+        {"10M", true, 10ull << 20},
+        {"10mb", true, 10ull << 20},
+        {"512K", true, 512ull << 10},
+        {"1048576", true, 1048576},
+        {"1024", true, 1024},
+        {"1k", true, 1024},
+        {"2G", true, 2ull << 30},
+        {"1024GB", true, 1ull << 40},
+        {"1023", false, 0},
+        {"1025G", false, 0},
+        {"", false, 0},
+        {"M", false, 0},
+        {"10 M", false, 0},
+        {"-10M", false, 0},
+        {"10T", false, 0},
+        {"99999999999999K", false, 0},
+        {"10MM", false, 0},
+        {"B", false, 0},
     };
     for (const SizeCase& c : sizes) {
         uint64_t bytes = 7;
         EXPECT_EQ(parseLogSize(c.text, bytes), c.valid) << c.text;
         EXPECT_EQ(bytes, c.valid ? c.bytes : 7) << c.text;
     }
-    struct CountCase { const char* text; bool valid; int32_t count; };
+    struct CountCase {
+        const char* text;
+        bool valid;
+        int32_t count;
+    };
     const CountCase counts[] = {
-        {"1", true, 1}, {"5", true, 5}, {"100", true, mostLogFiles}, {"007", true, 7}, {"0", false, 0},
-        {"101", false, 0}, {"", false, 0}, {"-1", false, 0}, {"5 ", false, 0}, {"1000", false, 0},
+        {"1", true, 1},     {"5", true, 5},   {"100", true, mostLogFiles},
+        {"007", true, 7},   {"0", false, 0},  {"101", false, 0},
+        {"", false, 0},     {"-1", false, 0}, {"5 ", false, 0},
+        {"1000", false, 0},
     };
     for (const CountCase& c : counts) {
         int32_t count = 9;
@@ -125,7 +141,13 @@ TEST(ServiceLogSettings, SizesAndCounts)
 
 TEST(ServiceLogSettings, ReadFromTheSettingsBesideTheExecutable)
 {
-    struct Case { const char* settings; std::string folder; uint64_t size; int32_t count; int problems; };
+    struct Case {
+        const char* settings;
+        std::string folder;
+        uint64_t size;
+        int32_t count;
+        int problems;
+    };
     const std::string exeFolder = "/opt/tool/";
     const Case cases[] = {
         {"", exeFolder, defaultLogSize, defaultLogFiles, 0},
@@ -175,7 +197,13 @@ TEST(RotatingLog, KeepsTheNewestLinesInFullFilesOfWholeLines)
 {
     // Written a line at a time, or all at once as a program in a hurry fills the pipe; lines
     // that fill a file exactly, and lines that miss that by a byte.
-    struct Case { uint64_t fileSize; int32_t fileCount; size_t lineWidth; int lines; bool atOnce; };
+    struct Case {
+        uint64_t fileSize;
+        int32_t fileCount;
+        size_t lineWidth;
+        int lines;
+        bool atOnce;
+    };
     const Case cases[] = {
         {1024, 5, 100, 200, false}, {1024, 2, 1024, 10, false}, {4096, 3, 37, 1000, false},
         {2048, 1, 64, 100, false},  {1024, 4, 100, 7, false},   {2000, 3, 100, 50, false},

@@ -7,10 +7,7 @@
 
 namespace {
 
-std::string text(const TextBuffer& buffer)
-{
-    return std::string(buffer.chars, static_cast<size_t>(buffer.length));
-}
+std::string text(const TextBuffer& buffer) { return std::string(buffer.chars, static_cast<size_t>(buffer.length)); }
 
 } // namespace
 
@@ -27,12 +24,16 @@ TEST(TextBuffer, EmptyFormsHoldEightCharactersAndAZero)
 
 TEST(TextBuffer, GrowthRuleCapacities)
 {
-    struct Case { bool textRule; int32_t from; int32_t request; int32_t capacity; };
+    struct Case {
+        bool textRule;
+        int32_t from;
+        int32_t request;
+        int32_t capacity;
+    };
     const Case cases[] = {
         {false, 0, 0, 0},   {false, 0, 1, 8},     {false, 0, 8, 8},    {false, 0, 9, 16},
-        {false, 0, 17, 24}, {false, 0, 100, 104}, {false, 16, 40, 48},
-        {true, 0, 7, 8},    {true, 0, 8, 16},     {true, 0, 16, 24},   {true, 0, 100, 112},
-        {true, 0, 1024, 1032},
+        {false, 0, 17, 24}, {false, 0, 100, 104}, {false, 16, 40, 48}, {true, 0, 7, 8},
+        {true, 0, 8, 16},   {true, 0, 16, 24},    {true, 0, 100, 112}, {true, 0, 1024, 1032},
     };
     for (const Case& c : cases) {
         if (c.textRule) {

@@ -100,15 +100,20 @@ TEST_F(ClassPath, EntriesAreSplitResolvedAndOrdered)
     touch("app/lib/a.jar");
     touch("start/lib/s.jar");
     setenv("WYR_TEST_LIBDIR", "/opt/libs", 1);
-    settings("classpath lib/a.jar;;/abs/b.jar;", "classpath lib/s.jar;lib/none.jar\r\nclasspath ;%WYR_TEST_LIBDIR%/x.jar;  \r\n");
+    settings("classpath lib/a.jar;;/abs/b.jar;",
+             "classpath lib/s.jar;lib/none.jar\r\nclasspath ;%WYR_TEST_LIBDIR%/x.jar;  \r\n");
     std::string app = root + "/app/";
     EXPECT_EQ(completeClassPath(), joined({app + "lib/a.jar", "/abs/b.jar", root + "/start/lib/s.jar",
-                                              app + "lib/none.jar", "/opt/libs/x.jar", app + "  "}));
+                                           app + "lib/none.jar", "/opt/libs/x.jar", app + "  "}));
 }
 
 TEST_F(ClassPath, EnvironmentValuesFollowUnchanged)
 {
-    struct Case { const char* classPath; const char* classPath2; std::string expected; };
+    struct Case {
+        const char* classPath;
+        const char* classPath2;
+        std::string expected;
+    };
     settings("", "classpath /a.jar\r\n");
     const Case cases[] = {
         {"", nullptr, joined({"/a.jar", ""})},
@@ -117,8 +122,14 @@ TEST_F(ClassPath, EnvironmentValuesFollowUnchanged)
         {"/e1", "/e2", joined({"/a.jar", "/e1", "/e2"})},
     };
     for (const Case& c : cases) {
-        if (c.classPath != nullptr) setenv("CLASSPATH", c.classPath, 1); else unsetenv("CLASSPATH");
-        if (c.classPath2 != nullptr) setenv("CLASS_PATH", c.classPath2, 1); else unsetenv("CLASS_PATH");
+        if (c.classPath != nullptr)
+            setenv("CLASSPATH", c.classPath, 1);
+        else
+            unsetenv("CLASSPATH");
+        if (c.classPath2 != nullptr)
+            setenv("CLASS_PATH", c.classPath2, 1);
+        else
+            unsetenv("CLASS_PATH");
         EXPECT_EQ(completeClassPath(), c.expected);
     }
 }

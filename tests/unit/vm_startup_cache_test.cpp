@@ -13,7 +13,12 @@
 
 TEST(StartupCacheRelease, VersionAndVmVariantDecideTheMechanism)
 {
-    struct Case { const char* text; int major; bool hotspot; bool cached; };
+    struct Case {
+        const char* text;
+        int major;
+        bool hotspot;
+        bool cached;
+    };
     const Case cases[] = {
         {"IMPLEMENTOR=\"Debian\"\nJAVA_VERSION=\"17.0.15\"\n", 17, true, true},
         {"JAVA_VERSION=\"25.0.3\"\r\nIMPLEMENTOR=\"Eclipse Adoptium\"\r\n", 25, true, true},
@@ -38,7 +43,10 @@ TEST(StartupCacheRelease, VersionAndVmVariantDecideTheMechanism)
 
 TEST(StartupCacheOptions, UserClassDataOptionsAreRecognised)
 {
-    struct Case { const char* option; bool classData; };
+    struct Case {
+        const char* option;
+        bool classData;
+    };
     const Case cases[] = {
         {"-Xshare:off", true},
         {"-Xshare:dump", true},
@@ -97,7 +105,10 @@ TEST(StartupCacheName, FamilyFollowsThePathsAndTheRestEverythingThatChanges)
     touched.modified += 1;
     updated.modified += 1;
     replaced.identity += 1;
-    struct Case { std::string name; bool sameFamily; };
+    struct Case {
+        std::string name;
+        bool sameFamily;
+    };
     const Case cases[] = {
         {archiveFileName(exe, resized, runtime, runtimeStamp, version, 1).CStr(), true},
         {archiveFileName(exe, touched, runtime, runtimeStamp, version, 1).CStr(), true},
@@ -106,7 +117,8 @@ TEST(StartupCacheName, FamilyFollowsThePathsAndTheRestEverythingThatChanges)
         {archiveFileName(exe, exeStamp, runtime, runtimeStamp, version, 2).CStr(), true},
         {archiveFileName(exe, exeStamp, runtime, runtimeStamp, TextBuffer("17.0.16"), 1).CStr(), true},
         {archiveFileName(TextBuffer("/opt/app2"), exeStamp, runtime, runtimeStamp, version, 1).CStr(), false},
-        {archiveFileName(exe, exeStamp, TextBuffer("/jdk2/lib/server/libjvm.so"), runtimeStamp, version, 1).CStr(), false},
+        {archiveFileName(exe, exeStamp, TextBuffer("/jdk2/lib/server/libjvm.so"), runtimeStamp, version, 1).CStr(),
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_NE(c.name, base);
@@ -160,7 +172,10 @@ TEST_F(StartupCacheFolder, MadeForTheUserAloneAndRefusedWhenOthersCouldWrite)
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     EXPECT_EQ(status.st_uid, geteuid());
 
-    struct Case { const char* path; mode_t mode; };
+    struct Case {
+        const char* path;
+        mode_t mode;
+    };
     const Case cases[] = {{"/wyr/startup-cache", 0777}, {"/wyr/startup-cache", 0750}, {"/wyr", 0777}, {"", 0777}};
     for (const Case& c : cases) {
         std::string path = base + c.path;

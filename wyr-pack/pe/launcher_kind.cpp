@@ -18,7 +18,10 @@ const uint16_t subsystemWindowsConsole = 3;
 LauncherFacts readLauncherFacts(const uint8_t* bytes, size_t size)
 {
     LauncherFacts facts;
-    if (size >= 4 && memcmp(bytes, "\x7f" "ELF", 4) == 0) {
+    if (size >= 4 && memcmp(bytes,
+                            "\x7f"
+                            "ELF",
+                            4) == 0) {
         facts.kind = LauncherKind::elf;
         return facts;
     }

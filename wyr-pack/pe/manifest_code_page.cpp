@@ -41,7 +41,8 @@ void useAnsiCodePage(std::vector<uint8_t>& stub, const LauncherImage& image)
 {
     size_t start = 0, end = 0;
     std::string value;
-    if (image.manifestSize == 0 || !findElement(stub.data() + image.manifestOffset, image.manifestSize, start, end, value))
+    if (image.manifestSize == 0 ||
+        !findElement(stub.data() + image.manifestOffset, image.manifestSize, start, end, value))
         return;
     memset(stub.data() + image.manifestOffset + start, ' ', end - start);
 }

@@ -73,7 +73,8 @@ struct PeLayout {
     bool fileOffset(uint32_t address, size_t count, size_t size, size_t& offset) const
     {
         for (const SectionHeader& section : sections) {
-            uint32_t extent = section.extent == 0 || section.rawSize < section.extent ? section.rawSize : section.extent;
+            uint32_t extent =
+                section.extent == 0 || section.rawSize < section.extent ? section.rawSize : section.extent;
             if (address < section.address || address - section.address >= extent)
                 continue;
             size_t inside = address - section.address;
@@ -93,7 +94,10 @@ struct PeLayout {
 class TreeReader {
 public:
     TreeReader(const uint8_t* bytes, size_t size, const PeLayout& layout, size_t base)
-        : bytes(bytes), size(size), layout(layout), base(base)
+        : bytes(bytes),
+          size(size),
+          layout(layout),
+          base(base)
     {
     }
 
@@ -123,7 +127,8 @@ public:
             }
             size_t leaf = base + target;
             size_t offset = 0;
-            if (!fitsWithin(leaf, 16, size) || !layout.fileOffset(read32(bytes + leaf), read32(bytes + leaf + 4), size, offset))
+            if (!fitsWithin(leaf, 16, size) ||
+                !layout.fileOffset(read32(bytes + leaf), read32(bytes + leaf + 4), size, offset))
                 return fail(reason, "a resource's data lies outside the file's sections");
             // Entries may point at one directory or data many times over; a tree that refers to
             // more than the file holds is no launcher's.
@@ -273,7 +278,8 @@ private:
             uint8_t* slot = header + 16;
             for (const auto& entry : directories[index].entries) {
                 const ResourceKey& key = entry.first;
-                write32(slot, key.named ? subdirectoryFlag | static_cast<uint32_t>(findName(nameOffsets, key.name)) : key.id);
+                write32(slot,
+                        key.named ? subdirectoryFlag | static_cast<uint32_t>(findName(nameOffsets, key.name)) : key.id);
                 if (index < firstLanguageDirectory) {
                     write32(slot + 4, subdirectoryFlag | static_cast<uint32_t>(directoryOffsets[entry.second]));
                 } else {
@@ -363,8 +369,8 @@ bool appendResourceSection(std::vector<uint8_t>& image, const std::vector<Resour
     size_t headersEnd = read32(optional + 60);
     // The format's own bounds: powers of two, the file's from 512 bytes to 64 KiB.
     auto powerOfTwo = [](uint32_t value) { return value != 0 && (value & (value - 1)) == 0; };
-    if (!powerOfTwo(fileAlignment) || fileAlignment < 512 || fileAlignment > 0x10000 ||
-        !powerOfTwo(sectionAlignment) || sectionAlignment < fileAlignment) {
+    if (!powerOfTwo(fileAlignment) || fileAlignment < 512 || fileAlignment > 0x10000 || !powerOfTwo(sectionAlignment) ||
+        sectionAlignment < fileAlignment) {
         reason = "its headers give alignments outside the format's bounds";
         return false;
     }

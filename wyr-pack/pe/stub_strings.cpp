@@ -8,8 +8,7 @@
 #include "wyr-pack/byte_order.h"
 
 const size_t serviceTextRoom[serviceTextCount] = {255, 256, 1024, 512};
-const char* const serviceTextLabels[serviceTextCount] = {"service name", "display name", "description",
-                                                         "dependencies"};
+const char* const serviceTextLabels[serviceTextCount] = {"service name", "display name", "description", "dependencies"};
 
 namespace {
 
@@ -87,7 +86,8 @@ public:
     bool fileOffset(uint32_t address, size_t count, size_t& offset) const
     {
         for (const Section& section : sections) {
-            uint32_t extent = section.fileSize < section.extent || section.extent == 0 ? section.fileSize : section.extent;
+            uint32_t extent =
+                section.fileSize < section.extent || section.extent == 0 ? section.fileSize : section.extent;
             if (address < section.address || address - section.address >= extent)
                 continue;
             size_t inside = address - section.address;
@@ -329,7 +329,10 @@ bool findServiceBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, 
     bool found = false;
     if (size >= 2 && bytes[0] == 'M' && bytes[1] == 'Z')
         found = findPeBlocks(bytes, size, image, reason, packaged);
-    else if (size >= 4 && memcmp(bytes, "\x7F" "ELF", 4) == 0)
+    else if (size >= 4 && memcmp(bytes,
+                                 "\x7F"
+                                 "ELF",
+                                 4) == 0)
         found = findElfBlocks(bytes, size, image, reason);
     else
         reason = "neither a PE nor an ELF executable";

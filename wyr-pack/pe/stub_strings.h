@@ -54,7 +54,6 @@ private:
     uint64_t sum = 0;
 };
 
-
 // The 16 texts of a block, each as UTF-16 units. False when the lengths run past the block.
 bool readStringBlock(const uint8_t* block, size_t unitCount, std::vector<std::u16string>& texts);
 

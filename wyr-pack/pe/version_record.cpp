@@ -5,8 +5,8 @@
 
 #include "wyr-pack/byte_order.h"
 
-const char* const versionKeys[versionKeyCount] = {"FileVersion",     "ProductVersion", "CompanyName",
-                                                  "FileDescription", "ProductName",    "LegalCopyright",
+const char* const versionKeys[versionKeyCount] = {"FileVersion",      "ProductVersion", "CompanyName",
+                                                  "FileDescription",  "ProductName",    "LegalCopyright",
                                                   "OriginalFilename", "InternalName"};
 
 namespace {

@@ -101,8 +101,8 @@ ZipProblem readWideEndRecord(ZipSource& source, uint64_t locator, DirectoryExten
     }
     uint64_t onDisk = read64(fields + 24), count = read64(fields + 32);
     if (onDisk != count) {
-        detail = "the ZIP64 end record counts " + number(onDisk) + " entries on its disk but " + number(count) +
-                 " in all";
+        detail =
+            "the ZIP64 end record counts " + number(onDisk) + " entries on its disk but " + number(count) + " in all";
         return ZipProblem::inconsistent;
     }
     if (count > 0xFFFF) {
