@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/string_table.h"
+#include "platform/text_conversion.h"
 
 bool assignMessageText(TextBuffer& target, uint16_t id)
 {
@@ -20,7 +21,7 @@ bool assignMessageText(TextBuffer& target, uint16_t id)
     // A table whose lengths run past its end yields nothing rather than foreign memory.
     if (count == 0 || position + 1 + count > block.length)
         return true;
-    target.AssignFromWide(block.chars + position + 1, count);
+    assignFromWide(target, block.chars + position + 1, count);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "platform/codepage.h"
 
 namespace {
 
@@ -190,18 +189,6 @@ int TextBuffer::Compare(const char* text) const
     return mine - theirs;
 }
 
-void TextBuffer::AssignFromWide(const uint16_t* units, int32_t count)
-{
-    int32_t needed = convertWideToAnsi(units, count, nullptr, 0);
-    if (needed < 0 || !SetLength(needed)) {
-        SetLength(0);
-        return;
-    }
-    int32_t written = convertWideToAnsi(units, count, chars, length + 1);
-    // The second pass can only write less; never keep bytes it did not produce.
-    SetLength(written < 0 ? 0 : (written < needed ? written : needed));
-}
-
 WideArray::~WideArray() { free(chars); }
 
 bool WideArray::SetLength(int32_t count)
@@ -235,22 +222,6 @@ bool WideTextBuffer::SetLength(int32_t count)
     chars[count] = 0;
     length = count;
     return true;
-}
-
-void WideTextBuffer::AssignFromNarrow(const char* source, int32_t count)
-{
-    SetLength(length);
-    if (source == nullptr) {
-        SetLength(0);
-        return;
-    }
-    int32_t needed = convertAnsiToWide(source, count, nullptr, 0);
-    if (needed < 0 || !SetLength(needed)) {
-        SetLength(0);
-        return;
-    }
-    int32_t written = convertAnsiToWide(source, count, chars, length + 1);
-    SetLength(written < 0 ? 0 : (written < needed ? written : needed));
 }
 
 IntArray::IntArray(const int32_t* source, int32_t count)

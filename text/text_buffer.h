@@ -66,9 +66,6 @@ public:
     TextBuffer Mid(int32_t start, int32_t count = -1) const;
     TextBuffer Right(int32_t count) const;
     int Compare(const char* text) const;
-
-    // Replaces the content by the ANSI conversion of the units; count -1 measures them.
-    void AssignFromWide(const uint16_t* units, int32_t count);
 };
 
 // The raw 16-bit level beneath WideTextBuffer; never used on its own.
@@ -91,10 +88,6 @@ public:
     WideTextBuffer(const uint16_t* source = nullptr, int32_t count = -1);
 
     bool SetLength(int32_t count) override;
-
-    // Replaces the content by the UTF-16 conversion of ANSI characters; count -1 measures them
-    // and then, as the platform conversion does, counts the terminating zero too.
-    void AssignFromNarrow(const char* source, int32_t count);
 };
 
 // The 32-bit root level beneath IntArray.

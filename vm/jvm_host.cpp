@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "platform/handle.h"
+#include "platform/text_conversion.h"
 #include "vm/launch_sequence.h"
 #include "vm/main_class.h"
 
@@ -148,7 +149,7 @@ bool JvmHost::queryVmVersion(TextBuffer& out)
     }
     jsize count = env->GetStringLength(value);
     TextBuffer converted;
-    converted.AssignFromWide(reinterpret_cast<const uint16_t*>(units), count);
+    assignFromWide(converted, reinterpret_cast<const uint16_t*>(units), count);
     env->ReleaseStringChars(value, units);
     out.SetLength(0);
     return out.Append(converted);

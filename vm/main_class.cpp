@@ -1,6 +1,7 @@
 // Finds the configured main class and runs its main method with the launch arguments.
 #include "vm/main_class.h"
 
+#include "platform/text_conversion.h"
 #include "vm/launch_sequence.h"
 
 bool clearPendingException(JNIEnv* env, bool describe)
@@ -46,7 +47,7 @@ jobjectArray makeArgumentArray(JNIEnv* env, int argc, char** argv)
         return nullptr;
     for (int i = 0; i < argc; ++i) {
         WideTextBuffer wide;
-        wide.AssignFromNarrow(argv[i], -1);
+        assignFromNarrow(wide, argv[i], -1);
         jsize count = 0;
         while (count < wide.length && wide.chars[count] != 0)
             ++count;

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <stdio.h>
 
+#include "platform/text_conversion.h"
 #include "platform/win32/windows_api.h"
 #include "text/text_buffer.h"
 
@@ -25,7 +26,7 @@ void writeStandardStream(FILE* stream, DWORD which, const char* text, int32_t le
     // A console decodes bytes by its own output code page (437, 936...), which need not be the
     // process's ANSI one (UTF-8 by the manifest): hand it the characters themselves.
     WideTextBuffer units;
-    units.AssignFromNarrow(text, length);
+    assignFromNarrow(units, text, length);
     const wchar_t* next = reinterpret_cast<const wchar_t*>(units.chars);
     DWORD remaining = static_cast<DWORD>(units.length);
     while (remaining > 0) {

@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/process.h"
+#include "platform/text_conversion.h"
 #include "platform/win32/windows_api.h"
 #include "text/text_buffer.h"
 
@@ -217,7 +218,7 @@ bool waitWhileStopping(SC_HANDLE service, SERVICE_STATUS& status)
 // terminators too, so a list of names keeps every one of them.
 bool widen(const char* text, int32_t count, WideTextBuffer& wide)
 {
-    wide.AssignFromNarrow(text, count);
+    assignFromNarrow(wide, text, count);
     return wide.length > 0;
 }
 

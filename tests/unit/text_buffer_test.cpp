@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/text_conversion.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -167,19 +168,19 @@ TEST(TextBuffer, CodePageConversion)
 {
     TextBuffer narrow("keep");
     const uint16_t units[] = {'h', 'i', 0};
-    narrow.AssignFromWide(units, 0);
+    assignFromWide(narrow, units, 0);
     EXPECT_EQ(narrow.length, 0);
-    narrow.AssignFromWide(units, 2);
+    assignFromWide(narrow, units, 2);
     EXPECT_EQ(text(narrow), "hi");
-    narrow.AssignFromWide(units, -1);
+    assignFromWide(narrow, units, -1);
     EXPECT_EQ(narrow.length, 3) << "a measured source counts its terminator";
 
     WideTextBuffer wide;
-    wide.AssignFromNarrow("abc", -1);
+    assignFromNarrow(wide, "abc", -1);
     EXPECT_EQ(wide.length, 4);
     EXPECT_EQ(wide.chars[0], 'a');
     EXPECT_EQ(wide.chars[3], 0);
-    wide.AssignFromNarrow(nullptr, -1);
+    assignFromNarrow(wide, nullptr, -1);
     EXPECT_EQ(wide.length, 0);
 }
 
