@@ -5,13 +5,13 @@
 
 #include "config/launch_config.h"
 #include "discovery/runtime_release.h"
+#include "discovery/version_check.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/runtime_files.h"
-#include "vm/version_check.h"
 
 const char* theSystemJavaRoot = "";
 

@@ -5,13 +5,13 @@
 
 #include "config/launch_config.h"
 #include "discovery/runtime_search.h"
+#include "discovery/version_check.h"
 #include "launcher/failure_notice.h"
 #include "launcher/messages.h"
 #include "vm/class_path.h"
 #include "vm/jvm_host.h"
 #include "vm/main_class.h"
 #include "vm/startup_cache.h"
-#include "vm/version_check.h"
 
 namespace {
 

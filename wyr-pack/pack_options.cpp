@@ -3,10 +3,10 @@
 
 #include <string.h>
 
-#include "text/text_buffer.h"
-#include "vm/version_check.h"
-#include "wyr-pack/pe/version_record.h"
+#include "discovery/version_check.h"
 #include "service/service_log.h"
+#include "text/text_buffer.h"
+#include "wyr-pack/pe/version_record.h"
 
 const char* const packUsage =
     "usage: wyr-pack -o OUT [--launcher STUB] [--settings FILE] [SETTING FLAGS] [SERVICE FLAGS]\n"

@@ -3,7 +3,7 @@
 
 #include <limits.h>
 
-#include "vm/version_check.h"
+#include "discovery/version_check.h"
 
 TEST(VersionParse, FeatureAndNextNumberWithMissingOnesAsZero)
 {

@@ -1,5 +1,5 @@
 // Parses version texts into the feature number and the next one, and compares them.
-#include "vm/version_check.h"
+#include "discovery/version_check.h"
 
 #include <limits.h>
 
