@@ -1,10 +1,10 @@
 // Recognises the first argument and runs its command; every outcome becomes an exit status.
 #include "launcher/dispatch.h"
 
-#include "launcher/failure_notice.h"
-#include "launcher/messages.h"
+#include "platform/messages.h"
 #include "service/service_install.h"
 #include "service/service_runtime.h"
+#include "vm/failure_notice.h"
 #include "vm/jvm_host.h"
 #include "vm/launch_sequence.h"
 

@@ -5,9 +5,9 @@
 
 #include "config/launch_config.h"
 #include "launcher/dispatch.h"
-#include "launcher/failure_notice.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "vm/failure_notice.h"
 #include "vm/jvm_host.h"
 #include "vm/startup_cache.h"
 

@@ -2,7 +2,7 @@
 #include "service/service_install.h"
 
 #include "config/launch_config.h"
-#include "launcher/messages.h"
+#include "platform/messages.h"
 #include "platform/process.h"
 #include "platform/service_control.h"
 #include "service/service_runtime.h"

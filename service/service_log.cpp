@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "config/launch_config.h"
-#include "launcher/messages.h"
+#include "platform/messages.h"
 #include "platform/output_capture.h"
 #include "platform/paths.h"
 

@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "config/launch_config.h"
-#include "launcher/messages.h"
-#include "service/service_state.h"
+#include "platform/messages.h"
 #include "service/service_log.h"
+#include "service/service_state.h"
 #include "vm/jvm_host.h"
 #include "vm/launch_sequence.h"
 #include "vm/main_class.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/launch_config.h"
-#include "launcher/messages.h"
+#include "platform/messages.h"
 #include "service/service_log.h"
 
 namespace {

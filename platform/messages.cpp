@@ -1,5 +1,5 @@
 // Looks message texts up in the executable's string table and formats them.
-#include "launcher/messages.h"
+#include "platform/messages.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "launcher/dispatch.h"
-#include "launcher/failure_notice.h"
-#include "launcher/messages.h"
+#include "platform/messages.h"
 #include "platform/process.h"
+#include "vm/failure_notice.h"
 
 namespace {
 

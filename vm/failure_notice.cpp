@@ -1,8 +1,8 @@
 // A launch failure's message in a box, for the windowless launcher started without a console.
-#include "launcher/failure_notice.h"
+#include "vm/failure_notice.h"
 
-#include "launcher/messages.h"
 #include "platform/console.h"
+#include "platform/messages.h"
 
 bool theFailureBoxWanted = false;
 

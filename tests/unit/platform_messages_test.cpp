@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "launcher/messages.h"
+#include "platform/messages.h"
 #include "platform/process.h"
 
 namespace {
