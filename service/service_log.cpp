@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/output_capture.h"
 #include "platform/paths.h"
+#include "text/lines.h"
 
 namespace {
 
@@ -44,27 +45,6 @@ void noteInvalidSetting(TextBuffer& problems, const char* key, const char* value
     formatText(line, loadMessageText(MessageLogSettingInvalid).CStr(), key, value);
     problems.Append(line);
     problems.Append("\n", 1);
-}
-
-// Up to and with the first line break, or all of it.
-size_t lineLength(const char* bytes, size_t count)
-{
-    const char* lineEnd = static_cast<const char*>(memchr(bytes, '\n', count));
-    return lineEnd != nullptr ? static_cast<size_t>(lineEnd - bytes) + 1 : count;
-}
-
-// Adds to 'lines' the lines of bytes that were lost, a line lost in part once: 'midLine' tells
-// whether the line the bytes start in was counted already, and afterwards whether they end in one.
-void countLostLines(const char* bytes, size_t count, uint64_t& lines, bool& midLine)
-{
-    for (size_t index = 0; index < count; ++index) {
-        if (!midLine) {
-            ++lines;
-            midLine = true;
-        }
-        if (bytes[index] == '\n')
-            midLine = false;
-    }
 }
 
 } // namespace
@@ -223,54 +203,28 @@ void RotatingLog::addDropped(uint64_t lines)
         writeNote();
 }
 
-void OutputQueue::put(const char* bytes, size_t count)
-{
-    if (!overflowing && midLostLine) {
-        // The rest of a line that lost a part before the last take.
-        const char* lineEnd = static_cast<const char*>(memchr(bytes, '\n', count));
-        size_t rest = lineEnd != nullptr ? static_cast<size_t>(lineEnd - bytes) + 1 : count;
-        countLostLines(bytes, rest, dropped, midLostLine);
-        bytes += rest;
-        count -= rest;
-    }
-    size_t accepted = 0;
-    if (!overflowing) {
-        size_t room = capacity > static_cast<size_t>(queued.length) ? capacity - static_cast<size_t>(queued.length) : 0;
-        accepted = count;
-        if (count > room) {
-            // What fits, up to its last line break: the program's lines stay whole.
-            accepted = 0;
-            for (size_t index = room; index > 0; --index) {
-                if (bytes[index - 1] == '\n') {
-                    accepted = index;
-                    break;
-                }
-            }
-        }
-        if (accepted > 0 && !queued.Append(bytes, static_cast<int32_t>(accepted)))
-            accepted = 0;
-    }
-    if (accepted < count) {
-        overflowing = true;
-        countLostLines(bytes + accepted, count - accepted, dropped, midLostLine);
-    }
-}
+namespace {
 
-uint64_t OutputQueue::take(ByteArray& target)
-{
-    target.Append(queued);
-    queued.SetLength(0);
-    uint64_t lines = dropped;
-    dropped = 0;
-    overflowing = false;
-    return lines;
-}
+// The log that captured output goes to; it lives until the process ends, as the capture does.
+class ServiceOutputLog : public CapturedOutputSink {
+public:
+    explicit ServiceOutputLog(const LogSettings& settings) : log(files, settings) {}
+
+    void write(const char* bytes, size_t count) override { log.write(bytes, count); }
+    void addDropped(uint64_t lines) override { log.addDropped(lines); }
+
+private:
+    SystemLogFiles files;
+    RotatingLog log;
+};
+
+} // namespace
 
 void startServiceLog()
 {
     TextBuffer problems;
     LogSettings settings = readLogSettings(problems);
-    if (!startOutputCapture(settings))
+    if (!startOutputCapture(*new ServiceOutputLog(settings)))
         return;
     if (problems.length > 0) {
         printf("%s", problems.CStr());

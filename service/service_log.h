@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/log_files.h"
 #include "text/text_buffer.h"
 
 const uint64_t defaultLogSize = 10 * 1024 * 1024;
@@ -34,22 +35,6 @@ bool parseLogFileCount(const char* text, int32_t& count);
 // relative or missing folder is taken from the executable's folder; a value that does not parse
 // leaves the default and is named in 'problems', one message line each.
 LogSettings readLogSettings(TextBuffer& problems);
-
-// The file operations the rotation needs; the platform supplies the real files, tests a fake.
-class LogFiles {
-public:
-    virtual ~LogFiles() = default;
-    // Opens 'path' for appending, creating it, and gives its present size; false when it cannot.
-    virtual bool openForAppend(const char* path, uint64_t& size) = 0;
-    // Appends to the open file; the number of bytes that reached it.
-    virtual size_t append(const char* bytes, size_t count) = 0;
-    virtual void closeFile() = 0;
-    // Each ignores a missing file.
-    virtual void removeFile(const char* path) = 0;
-    virtual void renameFile(const char* from, const char* to) = 0;
-    // Creates the folder and any missing folders above it.
-    virtual void createFolder(const char* path) = 0;
-};
 
 // Writes output into the newest log file and rotates by size. Lines that cannot be written are
 // counted, and a note with their number is written as soon as a write succeeds again.
@@ -95,28 +80,6 @@ private:
     // Whether the file ends at a line break, and whether the incoming line lost a part already.
     bool atLineStart = true;
     bool lineLost = false;
-};
-
-// Bytes on their way from the thread that reads the program's output to the one that writes
-// the log: bounded, so that a log that falls behind costs lines, never the program's time.
-// Once something had to be dropped, everything is dropped until the queue has been emptied, so
-// that the lost lines always come after the bytes taken with them.
-class OutputQueue {
-public:
-    explicit OutputQueue(size_t capacity) : capacity(capacity) {}
-
-    void put(const char* bytes, size_t count);
-    // Moves the queued bytes to the end of 'target' and gives the lines dropped since the last take.
-    uint64_t take(ByteArray& target);
-    bool empty() const { return queued.length == 0 && dropped == 0; }
-
-private:
-    size_t capacity;
-    ByteArray queued;
-    uint64_t dropped = 0;
-    bool overflowing = false;
-    // A line lost in part is counted once, and its rest is dropped with it.
-    bool midLostLine = false;
 };
 
 // Service mode: sends standard output and error to the log where the platform keeps no

@@ -1,6 +1,6 @@
 // On Linux systemd keeps a service's output: nothing is captured.
 #include "platform/output_capture.h"
 
-bool startOutputCapture(const LogSettings&) { return false; }
+bool startOutputCapture(CapturedOutputSink&) { return false; }
 
 void finishOutputCapture() {}

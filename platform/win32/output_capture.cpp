@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 
+#include "platform/output_queue.h"
 #include "platform/win32/windows_api.h"
 
 namespace {
@@ -19,54 +20,6 @@ const DWORD pipeSize = 64 * 1024;
 const DWORD readSize = 64 * 1024;
 // How long the process's end waits for output still on its way.
 const DWORD finishWaitMilliseconds = 3000;
-
-class WindowsLogFiles : public LogFiles {
-public:
-    bool openForAppend(const char* path, uint64_t& size) override
-    {
-        // Readers may follow, rename or remove the files while the service runs.
-        file.reset(CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid())
-            return false;
-        DWORD high = 0;
-        DWORD low = GetFileSize(file.get(), &high);
-        if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
-            file.reset();
-            return false;
-        }
-        size = (static_cast<uint64_t>(high) << 32) | low;
-        return true;
-    }
-
-    size_t append(const char* bytes, size_t count) override
-    {
-        DWORD written = 0;
-        // A full disk fails the write, or leaves it short: either way 'written' tells.
-        if (file.valid())
-            WriteFile(file.get(), bytes, static_cast<DWORD>(count), &written, nullptr);
-        return written;
-    }
-
-    void closeFile() override { file.reset(); }
-    void removeFile(const char* path) override { DeleteFileA(path); }
-    void renameFile(const char* from, const char* to) override { MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING); }
-
-    void createFolder(const char* path) override
-    {
-        TextBuffer partial;
-        for (const char* cursor = path; *cursor != 0; ++cursor) {
-            partial.Append(cursor, 1);
-            // Each level in turn; levels that exist, drive roots among them, just fail.
-            if ((*cursor == '\\' || *cursor == '/') && partial.length > 1)
-                CreateDirectoryA(partial.CStr(), nullptr);
-        }
-        CreateDirectoryA(partial.CStr(), nullptr);
-    }
-
-private:
-    FileHandle file;
-};
 
 struct CriticalSection {
     CriticalSection() { InitializeCriticalSection(&section); }
@@ -85,10 +38,9 @@ private:
 
 // The capture lives until the process ends: its threads run to the last moment.
 struct Capture {
-    explicit Capture(const LogSettings& settings) : log(files, settings), queue(queueCapacity) {}
+    explicit Capture(CapturedOutputSink& sink) : log(sink), queue(queueCapacity) {}
 
-    WindowsLogFiles files;
-    RotatingLog log;
+    CapturedOutputSink& log;
     OutputQueue queue;
     // queueLock guards the queue and the flag; logLock is held while the log is written.
     CriticalSection queueLock;
@@ -229,7 +181,7 @@ void redirectUniversalLibrary(HANDLE handle)
 
 } // namespace
 
-bool startOutputCapture(const LogSettings& settings)
+bool startOutputCapture(CapturedOutputSink& sink)
 {
     if (theCapture != nullptr)
         return true;
@@ -237,7 +189,7 @@ bool startOutputCapture(const LogSettings& settings)
     HANDLE writer = nullptr;
     if (!CreatePipe(&reader, &writer, nullptr, pipeSize))
         return false;
-    theCapture = new Capture(settings);
+    theCapture = new Capture(sink);
     theCapture->pipeReader.reset(reader);
     theCapture->queued.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     // The threads come first: a pipe that nobody reads would stop the program once it is full.

@@ -1,0 +1,61 @@
+// A log's files on Windows: shared so that readers may follow, rename or remove them while the service runs.
+#include "platform/log_files.h"
+
+#include "platform/win32/windows_api.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+HANDLE handleOf(intptr_t file) { return reinterpret_cast<HANDLE>(file); }
+
+} // namespace
+
+bool SystemLogFiles::openForAppend(const char* path, uint64_t& size)
+{
+    closeFile();
+    HANDLE opened = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return false;
+    file = reinterpret_cast<intptr_t>(opened);
+    DWORD high = 0;
+    DWORD low = GetFileSize(opened, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+        closeFile();
+        return false;
+    }
+    size = (static_cast<uint64_t>(high) << 32) | low;
+    return true;
+}
+
+size_t SystemLogFiles::append(const char* bytes, size_t count)
+{
+    DWORD written = 0;
+    // A full disk fails the write, or leaves it short: either way 'written' tells.
+    if (file != -1)
+        WriteFile(handleOf(file), bytes, static_cast<DWORD>(count), &written, nullptr);
+    return written;
+}
+
+void SystemLogFiles::closeFile()
+{
+    if (file != -1)
+        CloseHandle(handleOf(file));
+    file = -1;
+}
+
+void SystemLogFiles::removeFile(const char* path) { DeleteFileA(path); }
+
+void SystemLogFiles::renameFile(const char* from, const char* to) { MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING); }
+
+void SystemLogFiles::createFolder(const char* path)
+{
+    TextBuffer partial;
+    for (const char* cursor = path; *cursor != 0; ++cursor) {
+        partial.Append(cursor, 1);
+        // Each level in turn; levels that exist, drive roots among them, just fail.
+        if ((*cursor == '\\' || *cursor == '/') && partial.length > 1)
+            CreateDirectoryA(partial.CStr(), nullptr);
+    }
+    CreateDirectoryA(partial.CStr(), nullptr);
+}
