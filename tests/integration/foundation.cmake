@@ -7,5 +7,7 @@ wyr_integration_test(pe_layout foundation_pe.sh LABELS pe ARGS ${PROJECT_VERSION
 if(TEST dispatch_wine)
   set_tests_properties(dispatch_wine PROPERTIES RUN_SERIAL TRUE)
 endif()
+# Includes that run against the layers, or around the platform seam.
+wyr_integration_test(layer_check layer_check.sh LABELS tools)
 # The Windows JDK fetch, with an npm double in place of the registry.
 wyr_integration_test(windows_jdk_fetch tools_fetch_jdk.sh LABELS tools)
