@@ -70,7 +70,7 @@ void showMessageLine(const TextBuffer& text)
     writeStandardOutput(line.chars, line.length);
 }
 
-TextBuffer serviceName() { return loadMessageText(256); }
-TextBuffer serviceDisplayName() { return loadMessageText(257); }
-TextBuffer serviceDescription() { return loadMessageText(258); }
-TextBuffer serviceDependencies() { return loadMessageText(259); }
+TextBuffer serviceName() { return loadMessageText(MessageServiceName); }
+TextBuffer serviceDisplayName() { return loadMessageText(MessageServiceDisplayName); }
+TextBuffer serviceDescription() { return loadMessageText(MessageServiceDescription); }
+TextBuffer serviceDependencies() { return loadMessageText(MessageServiceDependencies); }

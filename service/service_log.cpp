@@ -12,9 +12,6 @@
 
 namespace {
 
-const uint16_t MessageLogLinesDropped = 294;
-const uint16_t MessageLogSettingInvalid = 295;
-
 TextBuffer decimalText(uint64_t value)
 {
     char digits[24];

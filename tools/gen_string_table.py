@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Turns resources/messages.tsv into the same 16-entry string table blocks for Windows (.rc) and Linux (C++)."""
+"""Turns resources/messages.tsv into the same 16-entry string table blocks for Windows (.rc) and Linux (C++),
+and into the names of the message ids for the code (a C++ header)."""
 import sys
 
 LANGUAGES = (1033, 2052)
@@ -12,15 +13,22 @@ REQUIRED_BLOCKS = (1, 17, 18, 65)
 
 
 def read_messages(path):
-    texts = {}
+    # The texts by (id, language) and the names by id; an id has one name, a name one id.
+    texts, names = {}, {}
     with open(path, encoding="utf-8") as source:
-        for line in source:
+        for number, line in enumerate(source, 1):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            ident, language, text = line.split("\t", 2)
-            texts[(int(ident), int(language))] = text.replace("\\n", "\n")
-    return texts
+            fields = line.split("\t", 3)
+            if len(fields) != 4 or not fields[0].isdigit() or not fields[1].isidentifier() or not fields[2].isdigit():
+                sys.exit("%s:%d: not 'id<TAB>name<TAB>language<TAB>text'" % (path, number))
+            ident, name, language, text = int(fields[0]), fields[1], int(fields[2]), fields[3]
+            if names.get(ident, name) != name or any(n == name and i != ident for i, n in names.items()):
+                sys.exit("%s:%d: id %d and name %s do not match the lines before" % (path, number, ident, name))
+            names[ident] = name
+            texts[(ident, language)] = text.replace("\\n", "\n")
+    return texts, names
 
 
 def units_of(text):
@@ -81,11 +89,23 @@ def write_table_source(blocks, path):
         out.write("};\n")
 
 
+def write_id_header(names, path):
+    with open(path, "w", encoding="ascii") as out:
+        out.write("// Generated from resources/messages.tsv; do not edit.\n#pragma once\n\n")
+        out.write("// The ids of the texts in the string table, named as the table names them.\n")
+        out.write("enum MessageId {\n")
+        for ident, name in sorted(names.items()):
+            out.write("    Message%s = %d,\n" % (name, ident))
+        out.write("};\n")
+
+
 def main():
-    source, resource_script, table_source = sys.argv[1:4]
-    blocks = build_blocks(read_messages(source))
+    source, resource_script, table_source, id_header = sys.argv[1:5]
+    texts, names = read_messages(source)
+    blocks = build_blocks(texts)
     write_resource_script(blocks, resource_script)
     write_table_source(blocks, table_source)
+    write_id_header(names, id_header)
 
 
 if __name__ == "__main__":

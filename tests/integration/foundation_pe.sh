@@ -6,8 +6,8 @@ version=$1
 # The 16 texts of a string table block as resources/messages.tsv gives them, line feeds written \n.
 expected_block() { # block language
   awk -F'\t' -v block="$1" -v language="$2" '
-    /^#/ || NF < 3 || $2 != language { next }
-    int($1 / 16) + 1 == block { text = $0; sub(/^[^\t]*\t[^\t]*\t/, "", text); entry[$1 % 16] = text }
+    /^#/ || NF < 4 || $3 != language { next }
+    int($1 / 16) + 1 == block { text = $0; sub(/^[^\t]*\t[^\t]*\t[^\t]*\t/, "", text); entry[$1 % 16] = text }
     END { for (i = 0; i < 16; i++) print entry[i] }' "$WYR_SOURCE_DIR/resources/messages.tsv"
 }
 

@@ -44,7 +44,7 @@ wait_until_written() {
     waited=$((waited + 1))
   done
 }
-message() { awk -F'\t' -v id="$1" '$1 == id && $2 == 1033 { print $3 }' "$WYR_SOURCE_DIR/resources/messages.tsv"; }
+message() { awk -F'\t' -v id="$1" '$1 == id && $3 == 1033 { print $4 }' "$WYR_SOURCE_DIR/resources/messages.tsv"; }
 # The words of the note on lost lines after its number.
 note=$(message 294 | sed 's/^%s //')
 

@@ -46,7 +46,7 @@ PY
 # message ID LANGUAGE NAME: the text of the string table's source with the service name filled in.
 message() {
   local text
-  text=$(awk -F'\t' -v id="$1" -v language="$2" '$1 == id && $2 == language { print $3 }' \
+  text=$(awk -F'\t' -v id="$1" -v language="$2" '$1 == id && $3 == language { print $4 }' \
     "$WYR_SOURCE_DIR/resources/messages.tsv")
   printf '%s' "${text//%s/$3}"
 }

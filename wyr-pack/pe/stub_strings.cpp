@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "resources/message_ids.h"
 #include "wyr-pack/byte_order.h"
 
 const size_t serviceTextRoom[serviceTextCount] = {255, 256, 1024, 512};
@@ -12,7 +13,8 @@ const char* const serviceTextLabels[serviceTextCount] = {"service name", "displa
 
 namespace {
 
-const uint16_t serviceBlockNumber = 17;
+// The block that holds the service texts, the name first.
+const uint16_t serviceBlockNumber = MessageServiceName / 16 + 1;
 const uint32_t stringType = 6;
 const uint32_t versionType = 16;
 const uint32_t manifestType = 24;
