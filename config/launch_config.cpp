@@ -1,12 +1,14 @@
 // Gathers the settings text from the settings file and the archive comment at start.
 #include "config/launch_config.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "config/certificate_table.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/trace.h"
 
 TextBuffer ExeDirectory;
 TextBuffer StartDirectory;
@@ -19,6 +21,16 @@ const size_t endRecordSize = 22;
 const size_t searchWindow = endRecordSize + 2048;
 
 const char* const settingsSuffixes[] = {".cfg", ".config"};
+
+// A verdict with a size in bytes: "read, 12 bytes".
+void traceSize(const char* topic, const char* subject, const char* verdict, int32_t bytes)
+{
+    if (!traceWanted())
+        return;
+    char line[64];
+    snprintf(line, sizeof line, "%s, %ld bytes", verdict, static_cast<long>(bytes));
+    trace(topic, subject, line);
+}
 
 } // namespace
 
@@ -42,8 +54,18 @@ LaunchConfig::LaunchConfig()
     // limit is skipped rather than shortened.
     TextBuffer name;
     for (const char* suffix : settingsSuffixes) {
-        if (settingsFileName(exePath, suffix, name) && pathExists(name.CStr()) && readWholeFile(name.CStr(), *this))
+        if (!settingsFileName(exePath, suffix, name)) {
+            trace("settings", suffix, "passed over: the file's name does not fit the path limit");
+            continue;
+        }
+        if (!pathExists(name.CStr())) {
+            trace("settings", name.CStr(), "not found");
+        } else if (readWholeFile(name.CStr(), *this)) {
+            traceSize("settings", name.CStr(), "read", length);
             break;
+        } else {
+            trace("settings", name.CStr(), "cannot be read");
+        }
     }
     // Editors that save UTF-8 (Notepad among them) may open the file with a byte order mark; left
     // in, it would become part of the first line's key.
@@ -52,7 +74,12 @@ LaunchConfig::LaunchConfig()
     if (length > 0)
         Append("\r\n", 2);
     embeddedStart = length;
-    Append(readEmbeddedSettings());
+    TextBuffer embedded = readEmbeddedSettings();
+    if (embedded.length > 0)
+        traceSize("settings", "embedded in the executable", "found", embedded.length);
+    else
+        trace("settings", "embedded in the executable", "none");
+    Append(embedded);
 }
 
 LaunchConfig::~LaunchConfig() = default;

@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/runtime_files.h"
+#include "platform/trace.h"
 
 const char* theSystemJavaRoot = "";
 
@@ -120,8 +121,6 @@ class RuntimeSearch {
 public:
     RuntimeSearch()
     {
-        TextBuffer debug;
-        traced = readEnvironment("WYR_DEBUG", debug) && debug.length > 0;
         if (theLaunchConfig != nullptr) {
             TextBuffer minimum = theLaunchConfig->getValue(TextBuffer("minjre"), false);
             minimumText.Append(minimum);
@@ -130,19 +129,8 @@ public:
             minimumVersion = parseVersion(minimumText.CStr());
     }
 
-    // With WYR_DEBUG set to a non-empty value every candidate is explained on standard error,
-    // so standard output keeps only the launcher's own messages.
-    void note(const char* strategy, const char* subject, const char* verdict) const
-    {
-        if (!traced)
-            return;
-        // Through the console writer: a path beyond the console's code page shows as it is.
-        TextBuffer line("wyr: ");
-        const char* const parts[] = {strategy, " ", subject, ": ", verdict, "\n"};
-        for (const char* part : parts)
-            line.Append(part, static_cast<int32_t>(strlen(part)));
-        writeStandardError(line.chars, line.length);
-    }
+    // With WYR_DEBUG set every candidate is explained.
+    void note(const char* strategy, const char* subject, const char* verdict) const { trace(strategy, subject, verdict); }
 
     // True when the runtime library at 'path' may work: it exists as a file, is built for this
     // process and, with minjre set, its release file names no older version.
@@ -189,7 +177,6 @@ public:
     TextBuffer fallback;
 
 private:
-    bool traced = false;
     TextBuffer minimumText;
     VersionPair minimumVersion;
 };

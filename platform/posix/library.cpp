@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/trace.h"
+
 bool RuntimeLibrary::load(const char* path)
 {
     unload();
@@ -12,6 +14,13 @@ bool RuntimeLibrary::load(const char* path)
     // HotSpot leaves threads and handlers behind after DestroyJavaVM, so its code must stay
     // mapped when the handle is closed.
     handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    if (handle == nullptr) {
+        // dlerror names the file and the cause: missing, wrong class, an unresolved import.
+        const char* error = dlerror();
+        trace("library", path, error != nullptr ? error : "failed");
+    } else {
+        trace("library", path, "loaded");
+    }
     return handle != nullptr;
 }
 

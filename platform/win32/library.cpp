@@ -1,8 +1,10 @@
 // Loads the Java runtime's jvm.dll, retrying with its bin folder on the DLL search path.
 #include "platform/library.h"
 
+#include <stdio.h>
 #include <string.h>
 
+#include "platform/trace.h"
 #include "platform/win32/windows_api.h"
 #include "text/text_buffer.h"
 
@@ -109,6 +111,14 @@ HMODULE loadWithBinFolder(const char* path, TextBuffer& bin)
     return module;
 }
 
+// The system's code says why: 126 a DLL it imports is missing, 193 the wrong architecture.
+void traceLoadError(const char* path, const char* verdict, DWORD error)
+{
+    char line[96];
+    snprintf(line, sizeof line, "%s (error %lu)", verdict, static_cast<unsigned long>(error));
+    trace("library", path, line);
+}
+
 } // namespace
 
 bool RuntimeLibrary::load(const char* path)
@@ -118,15 +128,25 @@ bool RuntimeLibrary::load(const char* path)
     if (path == nullptr || path[0] == 0)
         return false;
     HMODULE module = LoadLibraryA(path);
+    DWORD error = GetLastError();
     TextBuffer bin = runtimeBinFolder(path);
     if (module == nullptr) {
-        if (bin.length > 0)
+        traceLoadError(path, "failed", error);
+        if (bin.length > 0) {
             module = loadWithBinFolder(path, bin);
-    } else if (namesBinFolder(bin)) {
-        // jvm.dll found what it imports elsewhere (a C runtime the system has), but libraries
-        // the runtime loads later still import DLLs only bin holds (instrument.dll needs jli.dll).
-        SearchPathExtension searchPath(bin);
-        searchPath.keep();
+            if (module == nullptr)
+                traceLoadError(path, "failed again with its bin folder on the search path", GetLastError());
+            else
+                trace("library", path, "loaded with its bin folder on the search path");
+        }
+    } else {
+        trace("library", path, "loaded");
+        if (namesBinFolder(bin)) {
+            // jvm.dll found what it imports elsewhere (a C runtime the system has), but libraries the
+            // runtime loads later still import DLLs only bin holds (instrument.dll needs jli.dll).
+            SearchPathExtension searchPath(bin);
+            searchPath.keep();
+        }
     }
     handle = module;
     return module != nullptr;

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "platform/text_conversion.h"
+#include "platform/trace.h"
 #include "platform/win32/windows_api.h"
 #include "text/text_buffer.h"
 
@@ -35,18 +36,18 @@ void WINAPI serviceMainEntry(DWORD count, LPSTR* args)
 
 void WINAPI controlEntry(DWORD control) { theControl(control); }
 
-// With WYR_DEBUG set, the manager's answer to a request goes to standard error: some managers
-// (Wine's) refuse or drop settings, and the message users see on a failure cannot say whether it
-// was access, a name taken or the manager itself.
+// With WYR_DEBUG set, the manager's answer to a request is traced: some managers (Wine's) refuse
+// or drop settings, and the message users see on a failure cannot say whether it was access, a
+// name taken or the manager itself.
 void traceAnswer(const char* request, bool accepted, DWORD error)
 {
-    TextBuffer debug;
-    if (!readEnvironment("WYR_DEBUG", debug) || debug.length == 0)
+    if (accepted) {
+        trace("service manager", request, "accepted");
         return;
-    if (accepted)
-        fprintf(stderr, "wyr: service manager: %s: accepted\n", request);
-    else
-        fprintf(stderr, "wyr: service manager: %s: refused (error %lu)\n", request, static_cast<unsigned long>(error));
+    }
+    char verdict[48];
+    snprintf(verdict, sizeof verdict, "refused (error %lu)", static_cast<unsigned long>(error));
+    trace("service manager", request, verdict);
 }
 
 // 'succeeded' as it was; a refusal is traced with the call's error code.

@@ -191,6 +191,21 @@ $S${sep}conf|not a file
 $S${sep}conf$sep$lib|not found
 EOF
 
+# A candidate that is accepted but does not load: the trace names the settings read, and the
+# system's reason the library did not load.
+printf 'not a library' >"$scratch/conf/$lib"
+printf 'jre_order c\r\njvmdll %s\r\n' "$S${sep}conf$sep$lib" >"$app/launcher.cfg"
+expect_eq "launch with a library that does not load" $'Java Runtime Environment not found.\nstatus=1' "$(launch)"
+trace=$(strip_cr <"$scratch/trace")
+expect_contains "trace: the settings file" "wyr: settings $S${sep}app${sep}launcher.cfg: read, $(wc -c <"$app/launcher.cfg") bytes" "$trace"
+expect_contains "trace: no embedded settings" "wyr: settings embedded in the executable: none" "$trace"
+if [ "$target" = linux ]; then
+  expect_contains "trace: the library's load" "wyr: library $S/conf/$lib: $S/conf/$lib: file too short" "$trace"
+else
+  # 193: not a valid application for this system.
+  expect_contains "trace: the library's load" "wyr: library $S${sep}conf$sep$lib: failed (error 193)" "$trace"
+fi
+
 if [ "$target" = linux ]; then
   # The installed JDKs, found through JAVA_HOME and JRE_HOME exactly as a user would set them.
   for jdk in /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/temurin-25-jdk-amd64; do

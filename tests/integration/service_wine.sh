@@ -75,7 +75,7 @@ run_traced() {
 run_traced reg /install auto
 expect_eq "second install: message" "Service 'reg$suffix' install failed." "$out"
 expect_eq "second install: status" 1 "$status"
-expect_eq "second install: the manager's refusal" "wyr: service manager: CreateService: refused (error 1073)" "$trace"
+expect_eq "second install: the manager's refusal" "wyr: service manager CreateService: refused (error 1073)" "$trace"
 ask config reg
 expect_contains "second install: the first registration stays" $'start 3\n' "$answer"
 
@@ -87,7 +87,7 @@ expect_contains "uninstall: the service is gone" "OpenServiceA failed 1060" "$an
 run_traced reg /uninstall
 expect_eq "second uninstall: message" "Service 'reg$suffix' uninstall failed." "$out"
 expect_eq "second uninstall: status" 1 "$status"
-expect_eq "second uninstall: the manager's refusal" "wyr: service manager: OpenService: refused (error 1060)" "$trace"
+expect_eq "second uninstall: the manager's refusal" "wyr: service manager OpenService: refused (error 1060)" "$trace"
 
 # What /install asks of the service manager beyond the service, and its answers: Wine 8 takes
 # the failure actions (without keeping them) and refuses the non-crash flag and the delayed
@@ -97,10 +97,10 @@ expect_eq "install delayed: status" 0 "$status"
 expect_eq "install delayed: what could not be set" "Service 'reg$suffix' installed successfully.
 Service 'reg$suffix' will be restarted only after a crash: the service manager refused to count other failures.
 Service 'reg$suffix' starts without delay: the service manager refused the delayed start." "$out"
-expect_eq "install delayed: asked of the service manager" "wyr: service manager: description: accepted
-wyr: service manager: failure actions: restart after 10, 30, 60 s, reset after 86400 s: accepted
-wyr: service manager: failure actions on non-crash failures: refused (error 87)
-wyr: service manager: delayed automatic start: refused (error 87)" "$trace"
+expect_eq "install delayed: asked of the service manager" "wyr: service manager description: accepted
+wyr: service manager failure actions: restart after 10, 30, 60 s, reset after 86400 s: accepted
+wyr: service manager failure actions on non-crash failures: refused (error 87)
+wyr: service manager delayed automatic start: refused (error 87)" "$trace"
 ask config reg
 expect_contains "install delayed: automatic start" $'start 2\n' "$answer"
 run reg /uninstall
@@ -108,7 +108,7 @@ pack norestart --display-name "No restart test $suffix" --restart no
 installed+=("$app_dir/norestart.exe")
 run_traced norestart /install
 expect_eq "--restart no: installed without a word more" "Service 'norestart$suffix' installed successfully." "$out"
-expect_eq "--restart no: no failure actions asked for" "wyr: service manager: description: accepted" "$trace"
+expect_eq "--restart no: no failure actions asked for" "wyr: service manager description: accepted" "$trace"
 run norestart /uninstall
 
 run reg /install auto

@@ -1,0 +1,25 @@
+// The WYR_DEBUG trace, written through the console writer so that a path beyond the console's code page shows as it is.
+#include "platform/trace.h"
+
+#include <string.h>
+
+#include "platform/console.h"
+#include "platform/process.h"
+#include "text/text_buffer.h"
+
+bool traceWanted()
+{
+    TextBuffer debug;
+    return readEnvironment("WYR_DEBUG", debug) && debug.length > 0;
+}
+
+void trace(const char* topic, const char* subject, const char* verdict)
+{
+    if (!traceWanted())
+        return;
+    TextBuffer line("wyr: ");
+    const char* const parts[] = {topic, " ", subject, ": ", verdict, "\n"};
+    for (const char* part : parts)
+        line.Append(part, static_cast<int32_t>(strlen(part)));
+    writeStandardError(line.chars, line.length);
+}
