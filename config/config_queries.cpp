@@ -13,6 +13,14 @@ const char* skipSpaces(const char* text)
 
 } // namespace
 
+const char* keyLineValue(const char* line, const char* key, int32_t keyLength)
+{
+    const char* text = skipSpaces(line);
+    if (!startsWithIgnoringCase(text, key, keyLength))
+        return nullptr;
+    return skipSpaces(text + keyLength);
+}
+
 bool LineReader::nextLine(TextBuffer& line)
 {
     if (cursor == nullptr || *cursor == 0)
@@ -38,10 +46,9 @@ TextBuffer LaunchConfig::queryKey(const TextBuffer& key, KeyValueCallback callba
     LineReader reader(start);
     TextBuffer line;
     while (reader.nextLine(line)) {
-        const char* text = skipSpaces(line.CStr());
-        if (!startsWithIgnoringCase(text, key.chars, key.length))
+        const char* value = keyLineValue(line.CStr(), key.chars, key.length);
+        if (value == nullptr)
             continue;
-        const char* value = skipSpaces(text + key.length);
         if (callback == nullptr)
             return TextBuffer(value);
         callback(context, value);
@@ -52,4 +59,16 @@ TextBuffer LaunchConfig::queryKey(const TextBuffer& key, KeyValueCallback callba
 TextBuffer LaunchConfig::getValue(const TextBuffer& key, bool embeddedOnly) const
 {
     return queryKey(key, nullptr, nullptr, embeddedOnly);
+}
+
+TextBuffer LaunchConfig::settingValue(SettingsKey key) const
+{
+    const SettingsKeyFacts& facts = settingsKeyFacts(key);
+    return getValue(TextBuffer(facts.name), facts.place == KeyPlace::embeddedOnly);
+}
+
+void LaunchConfig::settingValues(SettingsKey key, KeyValueCallback callback, void* context) const
+{
+    const SettingsKeyFacts& facts = settingsKeyFacts(key);
+    queryKey(TextBuffer(facts.name), callback, context, facts.place == KeyPlace::embeddedOnly);
 }

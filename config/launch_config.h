@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "config/settings_keys.h"
 #include "text/text_buffer.h"
 
 // The executable's folder and the folder the process started in, each ending in a separator.
@@ -20,6 +21,9 @@ public:
 
     TextBuffer queryKey(const TextBuffer& key, KeyValueCallback callback, void* context, bool embeddedOnly) const;
     TextBuffer getValue(const TextBuffer& key, bool embeddedOnly) const;
+    // The same over the text where the key may stand: the first line's value, or each value.
+    TextBuffer settingValue(SettingsKey key) const;
+    void settingValues(SettingsKey key, KeyValueCallback callback, void* context) const;
 
     // Where the embedded settings text begins within the settings text.
     int32_t embeddedStart = 0;
@@ -37,6 +41,10 @@ public:
 private:
     const char* cursor;
 };
+
+// The value of 'line' when the line belongs to 'key': after its leading spaces it begins with the
+// key in any letter case (a key needs no space after it). Null for a line of another key.
+const char* keyLineValue(const char* line, const char* key, int32_t keyLength);
 
 // The comment of the archive appended to the running executable, or an empty text.
 TextBuffer readEmbeddedSettings();

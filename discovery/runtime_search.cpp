@@ -122,7 +122,7 @@ public:
     RuntimeSearch()
     {
         if (theLaunchConfig != nullptr) {
-            TextBuffer minimum = theLaunchConfig->getValue(TextBuffer("minjre"), false);
+            TextBuffer minimum = theLaunchConfig->settingValue(SettingsKey::minJre);
             minimumText.Append(minimum);
         }
         if (minimumText.length > 0)
@@ -376,12 +376,12 @@ TextBuffer configuredLibrary(RuntimeSearch& search)
 {
     TextBuffer value;
     if (theLaunchConfig != nullptr) {
-        TextBuffer setting = theLaunchConfig->getValue(TextBuffer("jvmdll"), false);
+        TextBuffer setting = theLaunchConfig->settingValue(SettingsKey::jvmDll);
         TextBuffer expanded = expandVariables(setting);
         value.Append(expanded);
     }
     if (value.length == 0) {
-        search.note("configured", "jvmdll", "not set");
+        search.note("configured", settingsKeyName(SettingsKey::jvmDll), "not set");
         return TextBuffer();
     }
     TextBuffer resolved = resolvePath(value);
@@ -411,7 +411,7 @@ TextBuffer searchOrder()
 {
     TextBuffer order;
     if (theLaunchConfig != nullptr) {
-        TextBuffer setting = theLaunchConfig->getValue(TextBuffer("jre_order"), false);
+        TextBuffer setting = theLaunchConfig->settingValue(SettingsKey::jreOrder);
         order.Append(setting);
     }
     bool namesStrategy = false;

@@ -14,7 +14,7 @@ namespace {
 // The restart setting: "no" leaves failures alone; anything else, or none, restarts on failure.
 bool restartOnFailureWanted()
 {
-    TextBuffer value = theLaunchConfig->getValue(TextBuffer("restart"), false);
+    TextBuffer value = theLaunchConfig->settingValue(SettingsKey::restart);
     return !equalsIgnoringCase(value.CStr(), "no");
 }
 

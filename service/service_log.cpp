@@ -50,7 +50,7 @@ LogSettings readLogSettings(TextBuffer& problems)
 {
     LogSettings settings;
     settings.baseName.Append(executableBaseName(theLaunchConfig->exePath));
-    TextBuffer folder = expandVariables(theLaunchConfig->getValue(TextBuffer("log_folder"), false));
+    TextBuffer folder = expandVariables(theLaunchConfig->settingValue(SettingsKey::logFolder));
     if (folder.length == 0)
         settings.folder.Append(ExeDirectory);
     else if (isAbsolutePath(folder.CStr()))
@@ -60,12 +60,12 @@ LogSettings readLogSettings(TextBuffer& problems)
     if (settings.folder.length > 0 && !isFolderSeparator(settings.folder.chars[settings.folder.length - 1]))
         settings.folder.Append(&folderSeparator, 1);
 
-    TextBuffer size = theLaunchConfig->getValue(TextBuffer("log_size"), false);
+    TextBuffer size = theLaunchConfig->settingValue(SettingsKey::logSize);
     if (size.length > 0 && !parseLogSize(size.CStr(), settings.fileSize))
-        noteInvalidSetting(problems, "log_size", size.CStr());
-    TextBuffer count = theLaunchConfig->getValue(TextBuffer("log_files"), false);
+        noteInvalidSetting(problems, settingsKeyName(SettingsKey::logSize), size.CStr());
+    TextBuffer count = theLaunchConfig->settingValue(SettingsKey::logFiles);
     if (count.length > 0 && !parseLogFileCount(count.CStr(), settings.fileCount))
-        noteInvalidSetting(problems, "log_files", count.CStr());
+        noteInvalidSetting(problems, settingsKeyName(SettingsKey::logFiles), count.CStr());
     return settings;
 }
 

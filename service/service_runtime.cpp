@@ -20,7 +20,7 @@ const uint32_t defaultStopTimeoutSeconds = 30;
 
 uint32_t stopTimeoutSetting()
 {
-    TextBuffer value = theLaunchConfig->getValue(TextBuffer("stop_timeout"), false);
+    TextBuffer value = theLaunchConfig->settingValue(SettingsKey::stopTimeout);
     if (value.length == 0)
         return defaultStopTimeoutSeconds;
     bool digits = value.length <= 5;

@@ -45,7 +45,7 @@ TextBuffer buildClassPath(bool& complete)
 {
     ClassPathEntries entries;
     if (theLaunchConfig != nullptr)
-        theLaunchConfig->queryKey(TextBuffer("classpath"), collectClassPathEntries, &entries, false);
+        theLaunchConfig->settingValues(SettingsKey::classPath, collectClassPathEntries, &entries);
     TextBuffer classPath = executableFilePath();
     // Each part is appended whatever became of the ones before it.
     complete = classPath.Append(entries.text) && entries.complete;

@@ -32,10 +32,10 @@ void collectSettingValue(void* context, const char* value)
 }
 
 // Hands every expanded value of 'key' to the host, each behind 'prefix'.
-void addSettingOptions(JvmHost& host, SettingValues& values, const char* key, const char* prefix)
+void addSettingOptions(JvmHost& host, SettingValues& values, SettingsKey key, const char* prefix)
 {
     values.list.Clear();
-    theLaunchConfig->queryKey(TextBuffer(key), collectSettingValue, &values, false);
+    theLaunchConfig->settingValues(key, collectSettingValue, &values);
     if (!values.complete)
         host.optionsComplete = false;
     for (int32_t i = 0; i < values.list.Count(); ++i) {
@@ -60,8 +60,8 @@ void addFixedOption(JvmHost& host, const char* prefix, const TextBuffer& value)
 void gatherOptions(JvmHost& host)
 {
     SettingValues values;
-    addSettingOptions(host, values, "option", "");
-    addSettingOptions(host, values, "property", "-D");
+    addSettingOptions(host, values, SettingsKey::option, "");
+    addSettingOptions(host, values, SettingsKey::property, "-D");
     bool classPathComplete = true;
     TextBuffer classPath = buildClassPath(classPathComplete);
     if (!classPathComplete)
@@ -74,7 +74,7 @@ void gatherOptions(JvmHost& host)
 // The minjre check. 'runtime' and 'required' are filled for the report.
 LaunchError checkVersion(JvmHost& host, VersionPair& runtime, VersionPair& required)
 {
-    TextBuffer minimum = theLaunchConfig->getValue(TextBuffer("minjre"), false);
+    TextBuffer minimum = theLaunchConfig->settingValue(SettingsKey::minJre);
     if (minimum.Compare("") == 0)
         return LaunchOk;
     TextBuffer version;
@@ -118,7 +118,7 @@ LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainH
     if (outcome == LaunchOk) {
         if (beforeMainHook != nullptr)
             beforeMainHook();
-        TextBuffer mainClass = theLaunchConfig->getValue(TextBuffer("mainclass"), true);
+        TextBuffer mainClass = theLaunchConfig->settingValue(SettingsKey::mainClass);
         // Lines the launcher printed must come before anything the program writes.
         fflush(stdout);
         outcome = static_cast<LaunchError>(runMainClass(host, mainClass.CStr(), count, args));

@@ -59,73 +59,78 @@ const char* const serviceTextFlags[serviceTextCount] = {"--service-name", "--dis
 
 namespace {
 
-struct SettingFlag {
-    const char* flag;
-    const char* key;
-    bool repeatable;
-};
+// A setting flag is its key's name behind "--", each '_' a '-': --jre-order writes jre_order.
+// Every key has one but startup_cache, which is written by default and left out by
+// --no-startup-cache.
+std::string settingFlag(const SettingsKeyFacts& facts)
+{
+    std::string flag = std::string("--") + facts.name;
+    for (char& c : flag) {
+        if (c == '_')
+            c = '-';
+    }
+    return flag;
+}
 
-const SettingFlag settingFlags[] = {
-    {"--mainclass", "mainclass", false}, {"--option", "option", true},
-    {"--property", "property", true},    {"--classpath", "classpath", true},
-    {"--minjre", "minjre", false},       {"--jre-order", "jre_order", false},
-    {"--jvmdll", "jvmdll", false},       {"--stop-timeout", "stop_timeout", false},
-    {"--restart", "restart", false},     {"--log-folder", "log_folder", false},
-    {"--log-size", "log_size", false},   {"--log-files", "log_files", false},
-};
+const SettingsKeyFacts* findSettingFlag(const std::string& flag)
+{
+    for (const SettingsKeyFacts& facts : settingsKeys) {
+        if (facts.key != SettingsKey::startupCache && flag == settingFlag(facts))
+            return &facts;
+    }
+    return nullptr;
+}
 
-bool checkSettingValue(const SettingFlag& flag, const std::string& value, std::string& problem)
+bool checkSettingValue(const std::string& flag, SettingsKey key, const std::string& value, std::string& problem)
 {
     // A line break would end the line early and start a line of its own in the settings text.
     if (value.find_first_of("\r\n") != std::string::npos) {
-        problem = std::string(flag.flag) + " value holds a line break";
+        problem = flag + " value holds a line break";
         return false;
     }
     // The launcher would take the settings to start after it.
     if (value.find("PK\x05\x06") != std::string::npos) {
-        problem = std::string(flag.flag) + " value holds the ZIP end record signature (PK 05 06)";
+        problem = flag + " value holds the ZIP end record signature (PK 05 06)";
         return false;
     }
-    if (strcmp(flag.key, "property") == 0 &&
-        (value.empty() || value[0] == '=' || value.find('=') == std::string::npos)) {
+    if (key == SettingsKey::property && (value.empty() || value[0] == '=' || value.find('=') == std::string::npos)) {
         problem = "--property takes NAME=VALUE, not '" + value + "'";
         return false;
     }
-    if (strcmp(flag.key, "minjre") == 0 && !isVersionText(value.c_str())) {
+    if (key == SettingsKey::minJre && !isVersionText(value.c_str())) {
         problem = "--minjre takes a version such as 8, 1.8, 11 or 21.0.2, not '" + value + "'";
         return false;
     }
     uint64_t logSize = 0;
-    if (strcmp(flag.key, "log_size") == 0 && !parseLogSize(value.c_str(), logSize)) {
+    if (key == SettingsKey::logSize && !parseLogSize(value.c_str(), logSize)) {
         problem = "--log-size takes a size from 1K to 1024G such as 10M or 512K, not '" + value + "'";
         return false;
     }
     int32_t logFiles = 0;
-    if (strcmp(flag.key, "log_files") == 0 && !parseLogFileCount(value.c_str(), logFiles)) {
+    if (key == SettingsKey::logFiles && !parseLogFileCount(value.c_str(), logFiles)) {
         problem = "--log-files takes a number from 1 to " + std::to_string(mostLogFiles) + ", not '" + value + "'";
         return false;
     }
-    if (strcmp(flag.key, "log_folder") == 0 && value.empty()) {
+    if (key == SettingsKey::logFolder && value.empty()) {
         problem = "--log-folder needs a folder";
         return false;
     }
-    if (strcmp(flag.key, "mainclass") == 0 && value.empty()) {
+    if (key == SettingsKey::mainClass && value.empty()) {
         problem = "--mainclass needs a class name";
         return false;
     }
     // The launcher takes 1 to 86400 seconds and falls back to its default for anything else.
-    if (strcmp(flag.key, "stop_timeout") == 0 &&
+    if (key == SettingsKey::stopTimeout &&
         (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
          std::stoul(value) < 1 || std::stoul(value) > 86400)) {
         problem = "--stop-timeout takes whole seconds from 1 to 86400, not '" + value + "'";
         return false;
     }
-    if (strcmp(flag.key, "restart") == 0 && value != "no" && value != "on-failure") {
+    if (key == SettingsKey::restart && value != "no" && value != "on-failure") {
         problem = "--restart takes no or on-failure, not '" + value + "'";
         return false;
     }
-    if (strcmp(flag.key, "jre_order") == 0 &&
-        (value.empty() || value.find_first_not_of("csiepCSIEP") != std::string::npos)) {
+    if (key == SettingsKey::jreOrder && (value.empty() || value.find_first_not_of("csiepCSIEP") != std::string::npos)) {
         problem = "--jre-order takes letters of c, s, i, e and p, such as ep, not '" + value + "'";
         return false;
     }
@@ -252,16 +257,12 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
             options.noStartupCache = true;
             continue;
         }
-        const SettingFlag* setting = nullptr;
-        for (const SettingFlag& candidate : settingFlags) {
-            if (flag == candidate.flag)
-                setting = &candidate;
-        }
+        const SettingsKeyFacts* setting = findSettingFlag(flag);
         if (setting != nullptr) {
-            if (!takeValue() || !checkSettingValue(*setting, value, problem))
+            if (!takeValue() || !checkSettingValue(flag, setting->key, value, problem))
                 return false;
             for (const SettingLine& line : options.settings) {
-                if (!setting->repeatable && line.key == setting->key) {
+                if (setting->lines == KeyLines::first && line.key == setting->key) {
                     problem = flag + " given twice";
                     return false;
                 }

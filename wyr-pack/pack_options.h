@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "config/settings_keys.h"
 #include "wyr-pack/pe/stub_strings.h"
 
 struct SettingLine {
-    std::string key;
+    SettingsKey key;
     std::string value;
     // The flag that gave it, for messages.
     std::string flag;

@@ -2,6 +2,7 @@
 #include "wyr-pack/packager.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -349,17 +350,14 @@ bool checkSettingsText(const std::string& text, size_t fileSize, const std::stri
     return true;
 }
 
-// True when a line of 'text' belongs to 'key' as the launcher reads lines, with its own line
-// reader: after its leading spaces the line begins with the key, in any letter case.
-bool holdsKeyLine(const std::string& text, const std::string& key)
+// True when a line of 'text' belongs to 'key', by the launcher's own line reader and key rule.
+bool holdsKeyLine(const std::string& text, SettingsKey key)
 {
+    const char* name = settingsKeyName(key);
     LineReader reader(text.c_str());
     TextBuffer line;
     while (reader.nextLine(line)) {
-        const char* start = line.CStr();
-        while (*start == ' ')
-            ++start;
-        if (startsWithIgnoringCase(start, key.c_str(), static_cast<int32_t>(key.size())))
+        if (keyLineValue(line.CStr(), name, static_cast<int32_t>(strlen(name))) != nullptr)
             return true;
     }
     return false;
@@ -372,13 +370,10 @@ bool checkShadowedFlags(const std::vector<uint8_t>& fileBytes, const std::string
 {
     std::string text(fileBytes.begin(), fileBytes.end());
     for (const SettingLine& line : settings) {
-        bool firstOnly = false;
-        for (const char* key : {"mainclass", "minjre", "jre_order", "jvmdll", "stop_timeout", "restart", "log_folder",
-                                "log_size", "log_files"})
-            firstOnly = firstOnly || line.key == key;
+        bool firstOnly = settingsKeyFacts(line.key).lines == KeyLines::first;
         if (firstOnly && holdsKeyLine(text, line.key)) {
-            problem = line.flag + " would have no effect: the settings file " + inQuotes(file) + " has a " + line.key +
-                      " line already, and the launcher reads only the first";
+            problem = line.flag + " would have no effect: the settings file " + inQuotes(file) + " has a " +
+                      settingsKeyName(line.key) + " line already, and the launcher reads only the first";
             return false;
         }
     }
@@ -512,7 +507,7 @@ std::string buildSettingsText(const std::vector<uint8_t>& fileBytes, const std::
     if (!settings.empty() && !text.empty() && text.back() != '\n' && text.back() != '\r')
         text += "\r\n";
     for (const SettingLine& line : settings)
-        text += line.key + " " + line.value + "\r\n";
+        text += settingsKeyName(line.key) + (" " + line.value) + "\r\n";
     return text;
 }
 
@@ -572,8 +567,8 @@ int runPack(const PackOptions& options)
     // The default line goes in only where it fits: settings that fill the text themselves were
     // taken before the cache existed, and still are, without it.
     if (!options.noStartupCache &&
-        !holdsKeyLine(std::string(settingsBytes.begin(), settingsBytes.end()), "startup_cache")) {
-        lines.push_back({"startup_cache", "auto", "--no-startup-cache"});
+        !holdsKeyLine(std::string(settingsBytes.begin(), settingsBytes.end()), SettingsKey::startupCache)) {
+        lines.push_back({SettingsKey::startupCache, "auto", "--no-startup-cache"});
         std::string withCache = buildSettingsText(settingsBytes, lines);
         if (withCache.size() <= largestSettingsText)
             settings = withCache;

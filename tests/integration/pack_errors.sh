@@ -78,6 +78,7 @@ cases=(
   "2|no output file|out|good.jar"
   "2|no JAR to package|out|"
   "2|unknown option --frobnicate|out|--frobnicate|good.jar"
+  "2|unknown option --startup-cache|out|--startup-cache|auto|good.jar"
   "2|--property takes NAME=VALUE|out|--property|novalue|good.jar"
   "2|--minjre takes a version such as 8, 1.8, 11 or 21.0.2, not '1.x'|out|--minjre|1.x|good.jar"
   "2|--minjre takes a version|out|--minjre|8.|good.jar"

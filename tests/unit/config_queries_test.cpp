@@ -147,3 +147,16 @@ TEST(LaunchConfigQueries, EveryValueInTextOrder)
             << testing::PrintToString(c.file) << " + " << testing::PrintToString(c.embedded);
     }
 }
+
+// Each key is read where the table lets it stand: the main class only in the embedded text, the
+// others in the settings file first.
+TEST(LaunchConfigQueries, SettingsKeysReadWhereTheyMayStand)
+{
+    Settings settings("MainClass File\r\nminjre 11\r\noption -Xfile",
+                      "mainclass Embedded\r\nminjre 8\r\noption -Xembedded");
+    EXPECT_EQ(text(settings.config.settingValue(SettingsKey::mainClass)), "Embedded");
+    EXPECT_EQ(text(settings.config.settingValue(SettingsKey::minJre)), "11");
+    std::vector<std::string> options;
+    settings.config.settingValues(SettingsKey::option, collect, &options);
+    EXPECT_EQ(options, (std::vector<std::string>{"-Xfile", "-Xembedded"}));
+}
