@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "config/certificate_table.h"
+#include "config/limits.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -18,7 +19,7 @@ namespace {
 
 // 22 fixed bytes of the end record plus the longest comment the launcher looks for.
 const size_t endRecordSize = 22;
-const size_t searchWindow = endRecordSize + 2048;
+const size_t searchWindow = endRecordSize + largestSettingsText;
 
 const char* const settingsSuffixes[] = {".cfg", ".config"};
 
@@ -108,7 +109,7 @@ TextBuffer findEmbeddedSettings(const unsigned char* bytes, size_t size)
         size = signature.start;
         textEnd = size;
         // Signing aligns the table to eight bytes with up to seven zero bytes of its own; they
-        // are no settings, and counting them would push a comment of 2048 bytes out of reach.
+        // are no settings, and counting them would push a comment of the largest size out of reach.
         for (int padding = 0; padding < 7 && textEnd > 0 && bytes[textEnd - 1] == 0; ++padding)
             --textEnd;
     }

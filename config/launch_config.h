@@ -51,7 +51,7 @@ TextBuffer readEmbeddedSettings();
 // The same for the file at 'path'; empty when that file cannot be opened or mapped.
 TextBuffer readEmbeddedSettingsFrom(const char* path);
 // The same search over the bytes of any file; the embedded text is everything after the last
-// end-of-central-directory signature within the final 2070 bytes. In a signed PE file those
+// end-of-central-directory signature within the final largestSettingsText + 22 bytes. In a signed PE file those
 // are the final bytes before the certificate table that ends it and its alignment padding.
 TextBuffer findEmbeddedSettings(const unsigned char* bytes, size_t size);
 

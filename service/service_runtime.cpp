@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "config/launch_config.h"
+#include "config/limits.h"
 #include "platform/messages.h"
 #include "service/service_log.h"
 #include "service/service_state.h"
@@ -30,7 +31,7 @@ uint32_t stopTimeoutSetting()
         digits = c >= '0' && c <= '9';
         seconds = seconds * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (digits && seconds >= 1 && seconds <= 86400)
+    if (digits && seconds >= 1 && seconds <= longestStopTimeoutSeconds)
         return seconds;
     // A slip in the settings file: said, but no reason to refuse the service, which still stops.
     TextBuffer format = loadMessageText(MessageStopTimeoutNotValid);
@@ -128,9 +129,10 @@ bool bindNatives(JNIEnv* env, jclass manager)
 int runServiceDispatcher(DispatcherOutcome& outcome)
 {
     // The dispatcher table keeps the name for the whole service life: a fixed field here.
-    char name[256];
+    char name[serviceNameRoom + 1];
     TextBuffer text = serviceName();
-    int32_t length = text.length < 255 ? text.length : 255;
+    const int32_t room = static_cast<int32_t>(serviceNameRoom);
+    int32_t length = text.length < room ? text.length : room;
     memcpy(name, text.CStr(), static_cast<size_t>(length));
     name[length] = 0;
     outcome = runServiceControlDispatcher(name, serviceMain, serviceControlHandler);

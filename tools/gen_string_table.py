@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Turns resources/messages.tsv into the same 16-entry string table blocks for Windows (.rc) and Linux (C++),
 and into the names of the message ids for the code (a C++ header)."""
+import os
+import re
 import sys
 
 LANGUAGES = (1033, 2052)
 # Block 17 carries the application's service texts; the packager rewrites them in place, so
-# the block is padded to hold the longest texts it accepts (in UTF-16 units).
-SERVICE_ROOM = {256: 255, 257: 256, 258: 1024, 259: 512}
+# the block is padded to hold the longest texts it accepts (in UTF-16 units). Their rooms are
+# those of the limits header the launcher and wyr-pack compile with: each id names its constant.
+LIMITS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "config", "limits.h")
+SERVICE_ROOM_NAMES = {256: "serviceNameRoom", 257: "displayNameRoom", 258: "descriptionRoom", 259: "dependenciesRoom"}
 SERVICE_BLOCK = 17
 # Ids the table must carry even when no text is given, so that their blocks exist.
 REQUIRED_BLOCKS = (1, 17, 18, 65)
@@ -31,12 +35,26 @@ def read_messages(path):
     return texts, names
 
 
+def read_service_room(path):
+    """The rooms of the service texts by id, from the header's "const TYPE NAME = DIGITS;" lines."""
+    constants = {}
+    with open(path, encoding="utf-8") as header:
+        for line in header:
+            match = re.match(r"\s*const\s+\w+\s+(\w+)\s*=\s*(\d+)\s*;", line)
+            if match:
+                constants[match.group(1)] = int(match.group(2))
+    missing = [name for name in SERVICE_ROOM_NAMES.values() if name not in constants]
+    if missing:
+        sys.exit("%s: no line 'const TYPE NAME = DIGITS;' for %s" % (path, ", ".join(missing)))
+    return {ident: constants[name] for ident, name in SERVICE_ROOM_NAMES.items()}
+
+
 def units_of(text):
     data = text.encode("utf-16-le")
     return [int.from_bytes(data[i:i + 2], "little") for i in range(0, len(data), 2)]
 
 
-def build_blocks(texts):
+def build_blocks(texts, service_room):
     numbers = set(REQUIRED_BLOCKS) | {ident // 16 + 1 for ident, _ in texts}
     blocks = {}
     for number in sorted(numbers):
@@ -47,7 +65,7 @@ def build_blocks(texts):
                 units.append(len(text_units))
                 units.extend(text_units)
             if number == SERVICE_BLOCK:
-                room = 16 + sum(SERVICE_ROOM.values())
+                room = 16 + sum(service_room.values())
                 if len(units) > room:
                     sys.exit("service texts exceed their room")
                 units.extend([0] * (room - len(units)))
@@ -101,8 +119,9 @@ def write_id_header(names, path):
 
 def main():
     source, resource_script, table_source, id_header = sys.argv[1:5]
+    limits = sys.argv[5] if len(sys.argv) > 5 else LIMITS_HEADER
     texts, names = read_messages(source)
-    blocks = build_blocks(texts)
+    blocks = build_blocks(texts, read_service_room(limits))
     write_resource_script(blocks, resource_script)
     write_table_source(blocks, table_source)
     write_id_header(names, id_header)

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "config/limits.h"
 #include "discovery/version_check.h"
 #include "service/service_log.h"
 #include "text/text_buffer.h"
@@ -119,11 +120,12 @@ bool checkSettingValue(const std::string& flag, SettingsKey key, const std::stri
         problem = "--mainclass needs a class name";
         return false;
     }
-    // The launcher takes 1 to 86400 seconds and falls back to its default for anything else.
-    if (key == SettingsKey::stopTimeout &&
-        (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
-         std::stoul(value) < 1 || std::stoul(value) > 86400)) {
-        problem = "--stop-timeout takes whole seconds from 1 to 86400, not '" + value + "'";
+    // The launcher takes 1 to longestStopTimeoutSeconds and falls back to its default for anything else.
+    const std::string longestStop = std::to_string(longestStopTimeoutSeconds);
+    if (key == SettingsKey::stopTimeout && (value.empty() || value.size() > longestStop.size() ||
+                                            value.find_first_not_of("0123456789") != std::string::npos ||
+                                            std::stoul(value) < 1 || std::stoul(value) > longestStopTimeoutSeconds)) {
+        problem = "--stop-timeout takes whole seconds from 1 to " + longestStop + ", not '" + value + "'";
         return false;
     }
     if (key == SettingsKey::restart && value != "no" && value != "on-failure") {

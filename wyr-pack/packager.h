@@ -4,10 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "config/limits.h"
 #include "wyr-pack/pack_options.h"
-
-// The launcher reads the archive comment only within this many bytes.
-const size_t largestSettingsText = 2048;
 
 // The file's bytes, then one line per flag, with CR LF between them unless the file ends a line.
 std::string buildSettingsText(const std::vector<uint8_t>& fileBytes, const std::vector<SettingLine>& settings);
