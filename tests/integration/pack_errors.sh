@@ -21,6 +21,7 @@ printf 'option PK\005\006\r\n' > signature.cfg
 printf 'option %.0s-Xss1m\r\n' $(seq 200) > long.cfg
 printf 'option -Xmx1g\r\n  MinJre 1.8\r\n' > minjre.cfg
 printf 'LOG_SIZE 2M\n' > log.cfg
+printf 'restart no\n' > restart.cfg
 { printf 'option -Dpad='; printf 'y%.0s' $(seq 1985); printf '\r\n'; } > short.cfg
 # More entries than a plain end record can count, so the jar has ZIP64 end records.
 python3 -c '
@@ -96,6 +97,7 @@ cases=(
   "2|--log-files takes a number from 1 to 100, not '0'|out|--log-files|0|good.jar"
   "2|--log-folder needs a folder|out|--log-folder=|good.jar"
   "1|--log-size would have no effect: the settings file 'log.cfg' has a log_size line already|out|--settings|log.cfg|--log-size|1M|good.jar"
+  "1|--restart would have no effect: the settings file 'restart.cfg' has a restart line already|out|--settings|restart.cfg|--restart|on-failure|good.jar"
   "2|--option value holds the ZIP end record signature|out|--option|-Da=PK$(printf '\005\006')|good.jar"
   "2|--inspect takes only the file to inspect|out|--inspect|packaged|good.jar"
   "2|--inspect takes only the file to inspect|out|--inspect|packaged|--gui"
