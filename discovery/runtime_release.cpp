@@ -22,6 +22,16 @@ int32_t folderLength(const char* path, int32_t length)
     return length;
 }
 
+// True when an IMPLEMENTOR value names a vendor whose runtimes are not HotSpot.
+bool namesOtherVm(const char* implementor)
+{
+    for (const char* at = implementor; *at != 0; ++at) {
+        if (startsWithIgnoringCase(at, "OpenJ9", 6) || startsWithIgnoringCase(at, "IBM", 3))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool readRuntimeRelease(const char* libraryPath, TextBuffer& text)
@@ -63,4 +73,17 @@ bool releaseValue(const char* text, const char* key, TextBuffer& value)
         line = *end == 0 ? end : end + 1;
     }
     return false;
+}
+
+RuntimeRelease parseRuntimeRelease(const char* text)
+{
+    RuntimeRelease release;
+    TextBuffer value;
+    if (releaseValue(text, "JAVA_VERSION", value))
+        release.version.Append(value);
+    if (releaseValue(text, "JVM_VARIANT", value) && !equalsIgnoringCase(value.CStr(), "Hotspot"))
+        release.hotspot = false;
+    if (releaseValue(text, "IMPLEMENTOR", value) && namesOtherVm(value.CStr()))
+        release.hotspot = false;
+    return release;
 }

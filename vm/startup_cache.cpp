@@ -7,11 +7,12 @@
 
 #include "config/launch_config.h"
 #include "discovery/runtime_release.h"
+#include "discovery/version_check.h"
 #include "platform/files.h"
+#include "platform/helper_process.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/runtime_files.h"
-#include "platform/helper_process.h"
 #include "vm/jvm_host.h"
 #include "vm/launch_sequence.h"
 
@@ -392,23 +393,10 @@ uint64_t classPathStamp(const TextList& entries)
 
 const int32_t archiveFamilyLength = 16;
 
-RuntimeRelease parseRuntimeRelease(const char* text)
+int featureVersion(const RuntimeRelease& release)
 {
-    RuntimeRelease release;
-    TextBuffer value;
-    if (releaseValue(text, "JAVA_VERSION", value)) {
-        release.version.Append(value);
-        int first = 0, second = 0;
-        int fields = sscanf(value.CStr(), "%d.%d", &first, &second);
-        // "1.8.0_412" is Java 8; from 9 on the first number is the feature version.
-        release.major = fields >= 1 && first == 1 && fields == 2 ? second : (fields >= 1 && first > 1 ? first : 0);
-    }
-    if (releaseValue(text, "JVM_VARIANT", value) && !equalsIgnoringCase(value.CStr(), "Hotspot"))
-        release.hotspot = false;
-    if (releaseValue(text, "IMPLEMENTOR", value) &&
-        (containsIgnoringCase(value.CStr(), "OpenJ9") || containsIgnoringCase(value.CStr(), "IBM")))
-        release.hotspot = false;
-    return release;
+    TextBuffer version(release.version);
+    return parseVersion(version.CStr()).major;
 }
 
 CacheMechanism cacheMechanismFor(const RuntimeRelease& release)
@@ -418,7 +406,7 @@ CacheMechanism cacheMechanismFor(const RuntimeRelease& release)
     // of 25 records its configuration at the end as well (two seconds more for Clojure). A class
     // list costs the run next to nothing, and the archive made from it maps as fast. Runtimes
     // before 13 are left as they are.
-    if (!release.hotspot || release.major < 13)
+    if (!release.hotspot || featureVersion(release) < 13)
         return CacheMechanism::none;
     return CacheMechanism::classListArchive;
 }
@@ -552,8 +540,8 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     // The archive's own diagnostics (a mismatch, a refused mapping) are warnings on the console;
     // the program runs the same without the archive, so they stay silent.
     complete = complete && cacheOptions.Add("-Xshare:auto") &&
-               cacheOptions.Add(release.major >= 25 ? "-Xlog:cds=off,cds+dynamic=off,aot=off"
-                                                    : "-Xlog:cds=off,cds+dynamic=off");
+               cacheOptions.Add(featureVersion(release) >= 25 ? "-Xlog:cds=off,cds+dynamic=off,aot=off"
+                                                              : "-Xlog:cds=off,cds+dynamic=off");
     // Ahead of the user's options, so that their own -Xlog selections still win.
     for (int32_t index = 0; complete && index < host.options.Count(); ++index)
         complete = cacheOptions.Add(host.options.Item(index));
@@ -758,7 +746,7 @@ int runDumper(BuildRequest& request, const char* builder)
     // was written with, which is why the run's own go with the request.
     TextBuffer releaseText;
     if (complete && readRuntimeRelease(request.library.CStr(), releaseText) &&
-        parseRuntimeRelease(releaseText.CStr()).major >= 25)
+        featureVersion(parseRuntimeRelease(releaseText.CStr())) >= 25)
         complete = host.addOption("-XX:+AOTClassLinking");
     complete = complete && addOptionText(host.options, "-Djava.class.path=", request.classPath) &&
                host.addOption("-Xshare:dump") &&

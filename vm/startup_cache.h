@@ -3,22 +3,14 @@
 
 #include <stdint.h>
 
+#include "discovery/runtime_release.h"
 #include "platform/cache_folder.h"
 #include "text/text_buffer.h"
 
 class JvmHost;
 
-// What a runtime's `release` file tells about it.
-struct RuntimeRelease {
-    // The Java feature version: 17 for "17.0.15", 8 for "1.8.0_412"; 0 when unknown.
-    int major = 0;
-    // False for a VM other than HotSpot (OpenJ9 names itself in JVM_VARIANT or IMPLEMENTOR).
-    bool hotspot = true;
-    // JAVA_VERSION as written, which goes into the archive's name.
-    TextBuffer version;
-};
-
-RuntimeRelease parseRuntimeRelease(const char* text);
+// The Java feature version of the runtime: 17 for "17.0.15", 8 for "1.8.0_412"; 0 when unknown.
+int featureVersion(const RuntimeRelease& release);
 
 // How this runtime can keep class data between runs.
 enum class CacheMechanism {
