@@ -7,12 +7,12 @@
 
 #include "config/launch_config.h"
 #include "discovery/runtime_release.h"
-#include "discovery/version_check.h"
 #include "platform/files.h"
-#include "platform/helper_process.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/runtime_files.h"
+#include "platform/helper_process.h"
+#include "vm/cache_options.h"
 #include "vm/jvm_host.h"
 #include "vm/launch_sequence.h"
 
@@ -35,87 +35,6 @@ const int32_t startupLimitSeconds = 120;
 const int32_t pollMilliseconds = 250;
 // The runtime writing the archive gets this long before it is ended.
 const int32_t dumpTimeoutSeconds = 600;
-
-// The options through which a user takes class data into their own hands; each also matches
-// with +/- in front (-XX:+AutoCreateSharedArchive) and with anything after it.
-const char* const classDataOptionNames[] = {
-    "SharedArchiveFile",       "ArchiveClassesAtExit",
-    "AutoCreateSharedArchive", "SharedClassListFile",
-    "DumpLoadedClassList",     "RecordDynamicDumpInfo",
-    "UseSharedSpaces",         "RequireSharedSpaces",
-    "SharedBaseAddress",       "AOT",
-};
-
-// Options with which HotSpot will not use or write an archive, or with which it warns about class
-// data that the cache would then hush.
-const char* const optionsWithoutArchive[] = {
-    "-javaagent:",
-    "-agentlib:",
-    "-agentpath:",
-    "-Xrun",
-    "--patch-module",
-    "--limit-modules",
-    "--upgrade-module-path",
-    "-XX:-UseCompressedClassPointers",
-    "-XX:-UseCompressedOops",
-    "-Djava.system.class.loader=",
-    // Files of options, which may hold any of these.
-    "-XX:VMOptionsFile=",
-    "-XX:Flags=",
-};
-
-// Options that decide whether an archive fits a run: the collector and the heap's shape (with
-// ZGC, or a heap too large for compressed pointers, an archive written without them is refused
-// whole, and the runtime's own base archive with it) and the module graph. The helper's runtime
-// writes the archive with the run's own, and they go into its name.
-const char* const archiveShapingOptions[] = {
-    "-Xmx",
-    "-Xms",
-    "-XX:MaxHeapSize=",
-    "-XX:InitialHeapSize=",
-    "-XX:ObjectAlignmentInBytes=",
-    "-XX:+UseCompressed",
-    "-XX:+UnlockExperimentalVMOptions",
-    "-XX:+UnlockDiagnosticVMOptions",
-    "--add-modules",
-    "--add-opens",
-    "--add-exports",
-    "--add-reads",
-    "--module-path",
-    "--enable-preview",
-    "-Djdk.module.",
-    "-XX:+UseCompact",
-    "-XX:-UseCompact",
-};
-
-// The variables whose options the runtime reads as its own, ahead of the launcher's: the helper's
-// runtime inherits them, and the archive's name follows them.
-const char* const optionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
-
-bool shapesArchive(const char* option)
-{
-    for (const char* prefix : archiveShapingOptions) {
-        if (strncmp(option, prefix, strlen(prefix)) == 0)
-            return true;
-    }
-    // A collector: -XX:+UseZGC, -XX:-UseG1GC, -XX:+UseShenandoahGC.
-    size_t length = strlen(option);
-    return (strncmp(option, "-XX:+Use", 8) == 0 || strncmp(option, "-XX:-Use", 8) == 0) && length > 10 &&
-           strcmp(option + length - 2, "GC") == 0;
-}
-
-// Log tags of class data, in -Xlog selections; with any of them the user reads what the runtime
-// does with its archives, which the cache would change ("all" and a bare -Xlog include them).
-const char* const classDataLogTags[] = {"cds", "aot", "class+path", "all"};
-
-bool selectsClassDataLog(const char* text)
-{
-    for (const char* tag : classDataLogTags) {
-        if (strstr(text, tag) != nullptr)
-            return true;
-    }
-    return false;
-}
 
 uint64_t hashBytes(uint64_t hash, const void* bytes, size_t count)
 {
@@ -154,16 +73,6 @@ bool noteShapingOption(const char* option, TextList& shaping, uint64_t& shape)
     return shaping.Add(option);
 }
 
-bool containsIgnoringCase(const char* text, const char* part)
-{
-    int32_t length = static_cast<int32_t>(strlen(part));
-    for (; *text != 0; ++text) {
-        if (startsWithIgnoringCase(text, part, length))
-            return true;
-    }
-    return false;
-}
-
 bool endsWith(const TextBuffer& text, const char* tail)
 {
     int32_t length = static_cast<int32_t>(strlen(tail));
@@ -175,12 +84,6 @@ bool assignText(TextBuffer& target, const TextBuffer& source)
 {
     target.SetLength(0);
     return target.Append(source);
-}
-
-bool addOptionText(TextList& list, const char* prefix, const TextBuffer& value)
-{
-    TextBuffer option(prefix);
-    return option.Append(value) && list.Add(option.CStr());
 }
 
 // --- the files of one archive ------------------------------------------------------------------
@@ -393,67 +296,6 @@ uint64_t classPathStamp(const TextList& entries)
 
 const int32_t archiveFamilyLength = 16;
 
-int featureVersion(const RuntimeRelease& release)
-{
-    TextBuffer version(release.version);
-    return parseVersion(version.CStr()).major;
-}
-
-CacheMechanism cacheMechanismFor(const RuntimeRelease& release)
-{
-    // A dynamic archive (ArchiveClassesAtExit, AutoCreateSharedArchive) is written by the program's
-    // own process as it ends, which made a first run of Clojure take twice as long; the AOT cache
-    // of 25 records its configuration at the end as well (two seconds more for Clojure). A class
-    // list costs the run next to nothing, and the archive made from it maps as fast. Runtimes
-    // before 13 are left as they are.
-    if (!release.hotspot || featureVersion(release) < 13)
-        return CacheMechanism::none;
-    return CacheMechanism::classListArchive;
-}
-
-bool isClassDataOption(const char* option)
-{
-    if (startsWithIgnoringCase(option, "-Xshare", 7))
-        return true;
-    for (const char* prefix : optionsWithoutArchive) {
-        if (strncmp(option, prefix, strlen(prefix)) == 0)
-            return true;
-    }
-    if (strcmp(option, "-Xlog") == 0 || (strncmp(option, "-Xlog:", 6) == 0 && selectsClassDataLog(option + 6)))
-        return true;
-    if (strncmp(option, "-XX:", 4) != 0)
-        return false;
-    const char* name = option + 4;
-    if (*name == '+' || *name == '-')
-        ++name;
-    for (const char* known : classDataOptionNames) {
-        if (strncmp(name, known, strlen(known)) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool mentionsClassDataOption(const char* value)
-{
-    if (containsIgnoringCase(value, "-Xshare"))
-        return true;
-    for (const char* known : classDataOptionNames) {
-        if (strstr(value, known) != nullptr)
-            return true;
-    }
-    for (const char* prefix : optionsWithoutArchive) {
-        if (strstr(value, prefix) != nullptr)
-            return true;
-    }
-    // Each -Xlog selection in the value, up to the next space.
-    for (const char* log = strstr(value, "-Xlog"); log != nullptr; log = strstr(log + 5, "-Xlog")) {
-        TextBuffer option(log, static_cast<int32_t>(strcspn(log, " \t")));
-        if (isClassDataOption(option.CStr()))
-            return true;
-    }
-    return false;
-}
-
 TextBuffer archiveFileName(const TextBuffer& exePath, const FileStamp& exeStamp, const TextBuffer& runtimePath,
                            const FileStamp& runtimeStamp, const TextBuffer& version, uint64_t runShape)
 {
@@ -520,28 +362,22 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     if (archive.length + 24 >= pathBufferSize)
         return;
 
-    TextList cacheOptions;
-    bool complete = true;
-    if (isSealedArchive(archive.CStr())) {
+    bool archiveReady = isSealedArchive(archive.CStr());
+    TextBuffer classList;
+    if (archiveReady) {
         tidyFamily(folder, archive, true, false);
-        complete = addOptionText(cacheOptions, "-XX:SharedArchiveFile=", archive);
     } else {
         // Whatever stands there unsealed is left to the helper, which replaces it under its lock: a
         // helper may have put a good archive there since it was looked at.
         if (buildUnderWayOrRefused(archive))
             return;
-        TextBuffer classList;
         if (!hasFreeSpace(folder.CStr(), requiredFreeSpace) ||
             !requestArchive(folder, archive, jvmPath, classPathText, shaping, classList))
             return;
-        // Without this option the helper finds an empty list, and gives up without a trace.
-        complete = addOptionText(cacheOptions, "-XX:DumpLoadedClassList=", classList);
     }
-    // The archive's own diagnostics (a mismatch, a refused mapping) are warnings on the console;
-    // the program runs the same without the archive, so they stay silent.
-    complete = complete && cacheOptions.Add("-Xshare:auto") &&
-               cacheOptions.Add(featureVersion(release) >= 25 ? "-Xlog:cds=off,cds+dynamic=off,aot=off"
-                                                              : "-Xlog:cds=off,cds+dynamic=off");
+    TextList cacheOptions;
+    bool complete =
+        addRunCacheOptions(cacheOptions, featureVersion(release), archiveReady, archiveReady ? archive : classList);
     // Ahead of the user's options, so that their own -Xlog selections still win.
     for (int32_t index = 0; complete && index < host.options.Count(); ++index)
         complete = cacheOptions.Add(host.options.Item(index));
@@ -741,18 +577,13 @@ int runDumper(BuildRequest& request, const char* builder)
     bool complete = true;
     for (int32_t index = 0; complete && index < request.options.Count(); ++index)
         complete = host.addOption(request.options.Item(index));
-    // On 25 a static archive may also hold the classes linked, which starts Rhino another tenth
-    // faster; the runtime takes such an archive only with the module options and the collector it
-    // was written with, which is why the run's own go with the request.
     TextBuffer releaseText;
-    if (complete && readRuntimeRelease(request.library.CStr(), releaseText) &&
-        featureVersion(parseRuntimeRelease(releaseText.CStr())) >= 25)
-        complete = host.addOption("-XX:+AOTClassLinking");
-    complete = complete && addOptionText(host.options, "-Djava.class.path=", request.classPath) &&
-               host.addOption("-Xshare:dump") &&
-               addOptionText(host.options, "-XX:SharedClassListFile=", companionPath(request.archive, self, ".list")) &&
-               addOptionText(host.options, "-XX:SharedArchiveFile=", companionPath(request.archive, self, ".tmp")) &&
-               host.addOption("-Xlog:disable") && host.addOption("-Xlog:all=off");
+    int feature = readRuntimeRelease(request.library.CStr(), releaseText)
+                      ? featureVersion(parseRuntimeRelease(releaseText.CStr()))
+                      : 0;
+    complete = complete &&
+               addDumpOptions(host.options, feature, request.classPath, companionPath(request.archive, self, ".list"),
+                              companionPath(request.archive, self, ".tmp"));
     if (!complete)
         return 1;
     return host.createVm(request.library.CStr()) == LaunchOk ? 0 : 1;

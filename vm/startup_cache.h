@@ -3,33 +3,10 @@
 
 #include <stdint.h>
 
-#include "discovery/runtime_release.h"
 #include "platform/cache_folder.h"
 #include "text/text_buffer.h"
 
 class JvmHost;
-
-// The Java feature version of the runtime: 17 for "17.0.15", 8 for "1.8.0_412"; 0 when unknown.
-int featureVersion(const RuntimeRelease& release);
-
-// How this runtime can keep class data between runs.
-enum class CacheMechanism {
-    none,
-    // A run lists the classes it loads (-XX:DumpLoadedClassList); a helper process writes a static
-    // archive of them once the program's start-up is over or it has ended (-Xshare:dump); later runs map it
-    // (-XX:SharedArchiveFile). HotSpot 13 and later.
-    classListArchive,
-};
-
-CacheMechanism cacheMechanismFor(const RuntimeRelease& release);
-
-// True for a VM option through which the user manages class data sharing or its logging
-// (-Xshare:..., -XX:SharedArchiveFile=..., -XX:+AutoCreateSharedArchive, -XX:AOTCache=...), and
-// for one that no archive can be made with (-javaagent:..., --patch-module=...): the Windows JDK
-// 17.0.7 fails the dump at exit then, with an error line and status 1.
-bool isClassDataOption(const char* option);
-// True for an environment value that the runtime reads as options and that holds one.
-bool mentionsClassDataOption(const char* value);
 
 // The archive's file name: its start depends on the executable's path and the runtime's only, the
 // rest also on what changes when either is replaced (sizes, write times, the Java version), and
