@@ -12,14 +12,13 @@
 #include "platform/process.h"
 #include "platform/runtime_files.h"
 #include "platform/helper_process.h"
+#include "vm/cache_archive_name.h"
 #include "vm/cache_options.h"
 #include "vm/jvm_host.h"
 #include "vm/launch_sequence.h"
 
 namespace {
 
-// 2000-01-01 in seconds since 1970: archives carry this plus their size as their write time.
-const int64_t sealEpoch = 946684800;
 // An archive takes 10 to 25 MB, and the helper's runtime writes it whole before it can tell.
 const int64_t requiredFreeSpace = 256LL * 1024 * 1024;
 // A helper's temporary file this old belongs to one that ended without finishing; a failed
@@ -36,47 +35,14 @@ const int32_t pollMilliseconds = 250;
 // The runtime writing the archive gets this long before it is ended.
 const int32_t dumpTimeoutSeconds = 600;
 
-uint64_t hashBytes(uint64_t hash, const void* bytes, size_t count)
-{
-    const unsigned char* cursor = static_cast<const unsigned char*>(bytes);
-    for (size_t index = 0; index < count; ++index) {
-        hash ^= cursor[index];
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
-}
-
-uint64_t hashText(uint64_t hash, const TextBuffer& text)
-{
-    // The length keeps "ab"+"c" apart from "a"+"bc".
-    int32_t length = text.length;
-    hash = hashBytes(hash, &length, sizeof length);
-    return hashBytes(hash, text.chars, static_cast<size_t>(text.length));
-}
-
-uint64_t hashStamp(uint64_t hash, const FileStamp& stamp)
-{
-    hash = hashBytes(hash, &stamp.size, sizeof stamp.size);
-    hash = hashBytes(hash, &stamp.modified, sizeof stamp.modified);
-    return hashBytes(hash, &stamp.identity, sizeof stamp.identity);
-}
-
-const uint64_t hashStart = 0xcbf29ce484222325ULL;
-
 // Keeps an option that shapes the archive, for the request and in the name's digest 'shape';
 // false only when it cannot be kept.
-bool noteShapingOption(const char* option, TextList& shaping, uint64_t& shape)
+bool noteShapingOption(const char* option, TextList& shaping, RunShapeDigest& shape)
 {
     if (!shapesArchive(option))
         return true;
-    shape = hashText(shape, TextBuffer(option));
+    shape.addText(TextBuffer(option));
     return shaping.Add(option);
-}
-
-bool endsWith(const TextBuffer& text, const char* tail)
-{
-    int32_t length = static_cast<int32_t>(strlen(tail));
-    return text.length >= length && strcmp(text.chars + text.length - length, tail) == 0;
 }
 
 // TextBuffer keeps no assignment: its storage stays where it is.
@@ -84,40 +50,6 @@ bool assignText(TextBuffer& target, const TextBuffer& source)
 {
     target.SetLength(0);
     return target.Append(source);
-}
-
-// --- the files of one archive ------------------------------------------------------------------
-// Beside the archive A itself, each named after it so that they go with it:
-//   A.N.classes  the class list that the run of process N has its runtime write;
-//   A.N.request  what that run asks of its helper: the runtime library and the class path;
-//   A.lock       held by the one helper that builds A;
-//   A.N.list     the class list as helper N hands it to the runtime, whole lines only;
-//   A.N.tmp      the archive being written by helper N's runtime;
-//   A.failed     a build of A failed: none is tried again for a day.
-// Numbers of processes keep every file that is written to one writer's own.
-const char* const temporaryEndings[] = {".classes", ".request", ".lock", ".list", ".tmp"};
-
-TextBuffer companionPath(const TextBuffer& archive, uint32_t process, const char* ending)
-{
-    char middle[16];
-    snprintf(middle, sizeof middle, ".%u", process);
-    TextBuffer path = Concat(archive, process != 0 ? middle : "");
-    return Concat(path, ending);
-}
-
-// A process number in decimal at 'text' (at most ten digits, 1 to 4294967295), as the files'
-// names and the helper's command line carry it; 'rest' is what follows. False when there is none.
-bool readProcessNumber(const char* text, uint32_t& number, const char*& rest)
-{
-    uint64_t value = 0;
-    const char* cursor = text;
-    for (; *cursor >= '0' && *cursor <= '9' && cursor - text < 10; ++cursor)
-        value = value * 10 + static_cast<uint64_t>(*cursor - '0');
-    if (cursor == text || value == 0 || value > 0xFFFFFFFFu)
-        return false;
-    number = static_cast<uint32_t>(value);
-    rest = cursor;
-    return true;
 }
 
 // Seconds since the file was last written; false when it is not there.
@@ -166,11 +98,9 @@ void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEd
         int64_t age = 0;
         if (!fileAge(path.CStr(), age))
             continue;
-        bool temporary = false;
-        for (const char* ending : temporaryEndings)
-            temporary = temporary || endsWith(name, ending);
+        bool temporary = hasTemporaryEnding(name);
         bool remove = archiveBuilt && !temporary;
-        if (endsWith(name, ".lock")) {
+        if (isLockName(name)) {
             remove = age >= lockAbandonedAfterSeconds;
         } else if (temporary) {
             // ".N.ending" after the archive's name: N is the process that owns the file.
@@ -281,36 +211,17 @@ bool classPathHoldsFolder(const TextList& entries)
 
 // The class path and what its jars are now. HotSpot checks a jar against an archive by size and
 // write time only, and would take a replaced jar's old classes from the archive.
-uint64_t classPathStamp(const TextList& entries)
+void addClassPathStamp(RunShapeDigest& shape, const TextList& entries)
 {
-    uint64_t hash = hashStart;
     for (int32_t index = 0; index < entries.Count(); ++index) {
         FileStamp stamp;
         const char* path = entries.Item(index);
-        hash = hashStamp(hashText(hash, TextBuffer(path)), readFileStamp(path, stamp) ? stamp : FileStamp());
+        shape.addText(TextBuffer(path));
+        shape.addStamp(readFileStamp(path, stamp) ? stamp : FileStamp());
     }
-    return hash;
 }
 
 } // namespace
-
-const int32_t archiveFamilyLength = 16;
-
-TextBuffer archiveFileName(const TextBuffer& exePath, const FileStamp& exeStamp, const TextBuffer& runtimePath,
-                           const FileStamp& runtimeStamp, const TextBuffer& version, uint64_t runShape)
-{
-    uint64_t family = hashText(hashText(hashStart, exePath), runtimePath);
-    uint64_t edition = hashText(hashStamp(hashStamp(family, exeStamp), runtimeStamp), version);
-    edition = hashBytes(edition, &runShape, sizeof runShape);
-    char name[64];
-    snprintf(name, sizeof name, "%08x%08x-%08x%08x.jsa", static_cast<unsigned>(family >> 32),
-             static_cast<unsigned>(family), static_cast<unsigned>(edition >> 32), static_cast<unsigned>(edition));
-    return TextBuffer(name);
-}
-
-int64_t sealedWriteTime(int64_t size) { return sealEpoch + size; }
-
-bool isSealed(const FileStamp& stamp) { return stamp.size > 0 && stamp.modified == sealedWriteTime(stamp.size); }
 
 void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
 {
@@ -334,7 +245,8 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     if (!openPrivateCacheFolder(folder))
         return;
     TextList shaping;
-    uint64_t shape = classPathStamp(classPath);
+    RunShapeDigest shape;
+    addClassPathStamp(shape, classPath);
     for (int32_t index = 0; index < host.options.Count(); ++index) {
         if (!noteShapingOption(host.options.Item(index), shaping, shape))
             return;
@@ -355,9 +267,9 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
             cursor += strspn(cursor, " \t\r\n");
         }
     }
-    TextBuffer archive = Concat(
-        folder,
-        archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp, release.version, shape).CStr());
+    TextBuffer archive = Concat(folder, archiveFileName(theLaunchConfig->exePath, exeStamp, runtimePath, runtimeStamp,
+                                                        release.version, shape.value())
+                                            .CStr());
     // Room for the longest of the files that go with it.
     if (archive.length + 24 >= pathBufferSize)
         return;
@@ -391,8 +303,6 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
 
 // --- the helper ---------------------------------------------------------------------------------
 
-const char startupCacheCommand[] = "/startup-cache";
-
 namespace {
 
 // What one run asked of its helper, read back from the request it left.
@@ -405,23 +315,6 @@ struct BuildRequest {
     TextBuffer classPath;
     TextList options;
 };
-
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-// "<16 hex>-<16 hex>.jsa.<process>.request", as archiveFileName and requestArchive name them.
-bool parseRequestName(const char* name, TextBuffer& archiveName, uint32_t& program)
-{
-    const int32_t archiveLength = 37;
-    for (int32_t index = 0; index < archiveLength - 4; ++index) {
-        if (index == 16 ? name[index] != '-' : !isHexDigit(name[index]))
-            return false;
-    }
-    if (strncmp(name + archiveLength - 4, ".jsa.", 5) != 0)
-        return false;
-    const char* rest = nullptr;
-    return readProcessNumber(name + archiveLength + 1, program, rest) && strcmp(rest, ".request") == 0 &&
-           assignText(archiveName, TextBuffer(name, archiveLength));
-}
 
 // The request named 'name' in the user's cache folder, when it is there and is the user's own.
 bool readBuildRequest(const char* name, BuildRequest& request)

@@ -1,4 +1,4 @@
-// The start-up cache's rules: which runtimes, which user options keep it out, archive names, seals, folders.
+// The start-up cache's folder: made for the user alone, refused when another could write to it or it is a link.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -9,63 +9,6 @@
 #include <string>
 
 #include "platform/cache_folder.h"
-#include "vm/startup_cache.h"
-
-TEST(StartupCacheName, FamilyFollowsThePathsAndTheRestEverythingThatChanges)
-{
-    TextBuffer exe("/opt/app"), runtime("/jdk/lib/server/libjvm.so"), version("17.0.15");
-    FileStamp exeStamp, runtimeStamp;
-    exeStamp.size = 1000;
-    exeStamp.modified = 1700000000;
-    runtimeStamp.size = 2000;
-    runtimeStamp.modified = 1600000000;
-    std::string base = archiveFileName(exe, exeStamp, runtime, runtimeStamp, version, 1).CStr();
-    ASSERT_GT(base.size(), static_cast<size_t>(archiveFamilyLength));
-    EXPECT_EQ(base, archiveFileName(exe, exeStamp, runtime, runtimeStamp, version, 1).CStr());
-
-    // Each change gives another name; only a change of path gives another family.
-    FileStamp resized = exeStamp, touched = exeStamp, updated = runtimeStamp, replaced = exeStamp;
-    resized.size += 1;
-    touched.modified += 1;
-    updated.modified += 1;
-    replaced.identity += 1;
-    struct Case {
-        std::string name;
-        bool sameFamily;
-    };
-    const Case cases[] = {
-        {archiveFileName(exe, resized, runtime, runtimeStamp, version, 1).CStr(), true},
-        {archiveFileName(exe, touched, runtime, runtimeStamp, version, 1).CStr(), true},
-        {archiveFileName(exe, exeStamp, runtime, updated, version, 1).CStr(), true},
-        {archiveFileName(exe, replaced, runtime, runtimeStamp, version, 1).CStr(), true},
-        {archiveFileName(exe, exeStamp, runtime, runtimeStamp, version, 2).CStr(), true},
-        {archiveFileName(exe, exeStamp, runtime, runtimeStamp, TextBuffer("17.0.16"), 1).CStr(), true},
-        {archiveFileName(TextBuffer("/opt/app2"), exeStamp, runtime, runtimeStamp, version, 1).CStr(), false},
-        {archiveFileName(exe, exeStamp, TextBuffer("/jdk2/lib/server/libjvm.so"), runtimeStamp, version, 1).CStr(),
-         false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_NE(c.name, base);
-        EXPECT_EQ(c.name.compare(0, archiveFamilyLength, base, 0, archiveFamilyLength) == 0, c.sameFamily) << c.name;
-    }
-}
-
-TEST(StartupCacheSeal, OnlyTheWriteTimeDerivedFromTheSizeCounts)
-{
-    FileStamp sealed;
-    sealed.size = 10170368;
-    sealed.modified = sealedWriteTime(sealed.size);
-    EXPECT_TRUE(isSealed(sealed));
-    FileStamp truncated = sealed;
-    truncated.size = 100000;
-    EXPECT_FALSE(isSealed(truncated));
-    FileStamp rewritten = sealed;
-    rewritten.modified = 1765000000;
-    EXPECT_FALSE(isSealed(rewritten));
-    FileStamp empty;
-    empty.modified = sealedWriteTime(0);
-    EXPECT_FALSE(isSealed(empty));
-}
 
 // The folder checks on a scratch XDG_CACHE_HOME.
 class StartupCacheFolder : public ::testing::Test {
