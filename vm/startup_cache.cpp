@@ -13,19 +13,13 @@
 #include "platform/runtime_files.h"
 #include "platform/helper_process.h"
 #include "vm/cache_archive_name.h"
+#include "vm/cache_housekeeping.h"
 #include "vm/cache_options.h"
 #include "vm/jvm_host.h"
 #include "vm/launch_sequence.h"
 
 namespace {
 
-// An archive takes 10 to 25 MB, and the helper's runtime writes it whole before it can tell.
-const int64_t requiredFreeSpace = 256LL * 1024 * 1024;
-// A helper's temporary file this old belongs to one that ended without finishing; a failed
-// build is tried again after as long.
-const int64_t abandonedAfterSeconds = 24 * 60 * 60;
-// A build takes seconds; a lock this old was left by a helper that did not finish.
-const int64_t lockAbandonedAfterSeconds = 15 * 60;
 // The helper builds once the program has ended, or once its class list has not grown for
 // quietSeconds (its start-up is over: a service, a window waiting for the user), and at the
 // latest after startupLimitSeconds.
@@ -50,78 +44,6 @@ bool assignText(TextBuffer& target, const TextBuffer& source)
 {
     target.SetLength(0);
     return target.Append(source);
-}
-
-// Seconds since the file was last written; false when it is not there.
-bool fileAge(const char* path, int64_t& seconds)
-{
-    FileStamp stamp;
-    if (!readFileStamp(path, stamp))
-        return false;
-    seconds = static_cast<int64_t>(time(nullptr)) - stamp.modified;
-    return true;
-}
-
-bool isFreshFile(const TextBuffer& path, int64_t maximumAge)
-{
-    int64_t age = 0;
-    return fileAge(path.chars, age) && age < maximumAge;
-}
-
-bool isSealedArchive(const char* path)
-{
-    FileStamp stamp;
-    return readFileStamp(path, stamp) && isPrivateFile(path) && isSealed(stamp);
-}
-
-// Tidies the archive's family: removes the files that runs and helpers left behind (those of
-// processes that ended without taking them, killed or holding their list open, once not written
-// for a minute, so that a helper still about to read a list it waited for keeps it; locks
-// abandoned; anything temporary a day old), and once 'archiveBuilt' the family's other archives
-// (left from before a repackaging or a runtime update) and the mark of a failed build.
-// 'sameEdition' limits it to the archive's own files.
-void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition, bool archiveBuilt)
-{
-    TextBuffer archiveName = archive.Mid(folder.length);
-    int32_t prefix = sameEdition ? archiveName.length : archiveFamilyLength;
-    FolderListing listing;
-    if (!listing.open(folder.chars))
-        return;
-    TextBuffer name;
-    bool isFolder = false;
-    while (listing.next(name, isFolder)) {
-        if (isFolder || name.length < archiveName.length ||
-            strncmp(name.chars, archiveName.chars, static_cast<size_t>(prefix)) != 0 ||
-            strcmp(name.chars, archiveName.chars) == 0)
-            continue;
-        TextBuffer path = Concat(folder, name.CStr());
-        int64_t age = 0;
-        if (!fileAge(path.CStr(), age))
-            continue;
-        bool temporary = hasTemporaryEnding(name);
-        bool remove = archiveBuilt && !temporary;
-        if (isLockName(name)) {
-            remove = age >= lockAbandonedAfterSeconds;
-        } else if (temporary) {
-            // ".N.ending" after the archive's name: N is the process that owns the file.
-            const char* number = name.chars + archiveName.length;
-            uint32_t process = 0;
-            const char* rest = nullptr;
-            bool owned = *number == '.' && readProcessNumber(number + 1, process, rest);
-            ProcessWatch owner;
-            remove = age >= abandonedAfterSeconds || (age >= 60 && owned && !owner.open(process));
-        }
-        if (remove)
-            removeFile(path.CStr());
-    }
-}
-
-// Another run's helper is building the archive, or a build failed not long ago.
-bool buildUnderWayOrRefused(const TextBuffer& archive)
-{
-    TextBuffer failed = companionPath(archive, 0, ".failed");
-    return isFreshFile(companionPath(archive, 0, ".lock"), lockAbandonedAfterSeconds) ||
-           (isPrivateFile(failed.CStr()) && isFreshFile(failed, abandonedAfterSeconds));
 }
 
 // Leaves the request beside the class list this run's runtime is to write, and starts the helper
@@ -283,7 +205,7 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
         // helper may have put a good archive there since it was looked at.
         if (buildUnderWayOrRefused(archive))
             return;
-        if (!hasFreeSpace(folder.CStr(), requiredFreeSpace) ||
+        if (!hasRoomForArchive(folder.CStr()) ||
             !requestArchive(folder, archive, jvmPath, classPathText, shaping, classList))
             return;
     }
@@ -344,34 +266,6 @@ bool readBuildRequest(const char* name, BuildRequest& request)
     return line >= 2 && request.library.length > 0;
 }
 
-// Held by the one helper that builds an archive; released by its destructor.
-class BuildLock {
-public:
-    BuildLock() = default;
-    BuildLock(const BuildLock&) = delete;
-    BuildLock& operator=(const BuildLock&) = delete;
-    ~BuildLock()
-    {
-        if (held)
-            removeFile(path.CStr());
-    }
-
-    bool take(const TextBuffer& archive)
-    {
-        if (!assignText(path, companionPath(archive, 0, ".lock")))
-            return false;
-        held = createNewFile(path.CStr());
-        // Two helpers may both take over an abandoned lock; each writes files of its own all the same.
-        if (!held && !isFreshFile(path, lockAbandonedAfterSeconds) && removeFile(path.CStr()))
-            held = createNewFile(path.CStr());
-        return held;
-    }
-
-private:
-    TextBuffer path;
-    bool held = false;
-};
-
 // Returns once the program has ended, its class list has stopped growing, or it has run long enough.
 void waitForProgramStart(ProcessWatch& program, TextBuffer& classList)
 {
@@ -403,7 +297,7 @@ bool buildArchive(BuildRequest& request, TextBuffer& classList)
     int32_t end = classes.length;
     while (end > 0 && classes.chars[end - 1] != '\n')
         --end;
-    if (end == 0 || !hasFreeSpace(request.folder.CStr(), requiredFreeSpace))
+    if (end == 0 || !hasRoomForArchive(request.folder.CStr()))
         return false;
     classes.SetLength(end);
     uint32_t self = currentProcessNumber();
@@ -427,10 +321,7 @@ bool buildArchive(BuildRequest& request, TextBuffer& classList)
     // A runtime that was ended (the service stopping, a timeout) says nothing about the next try.
     if (!ended)
         return false;
-    // Renewed, so that a build failing again a day later waits another day.
-    TextBuffer failed = companionPath(request.archive, 0, ".failed");
-    removeFile(failed.CStr());
-    createNewFile(failed.CStr());
+    markBuildFailed(request.archive);
     return false;
 }
 

@@ -1,0 +1,38 @@
+// The start-up cache's housekeeping: room for an archive, leftovers tidied, the build lock and the mark of a failed build.
+#pragma once
+
+#include "text/text_buffer.h"
+
+// True for an archive that is the user's own and still carries its seal.
+bool isSealedArchive(const char* path);
+
+// Tidies the archive's family in 'folder': removes the files that runs and helpers left behind
+// (those of processes that ended without taking them, killed or holding their list open, once not
+// written for a minute, so that a helper still about to read a list it waited for keeps it; locks
+// abandoned; anything temporary a day old), and once 'archiveBuilt' the family's other archives
+// (left from before a repackaging or a runtime update) and the mark of a failed build.
+// 'sameEdition' limits it to the archive's own files.
+void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition, bool archiveBuilt);
+
+// Another run's helper is building the archive, or a build failed not long ago.
+bool buildUnderWayOrRefused(const TextBuffer& archive);
+// Leaves the mark that keeps further runs from building the archive for a day.
+void markBuildFailed(const TextBuffer& archive);
+
+// True when the folder has room for an archive to be written.
+bool hasRoomForArchive(const char* folder);
+
+// Held by the one helper that builds an archive; released by its destructor.
+class BuildLock {
+public:
+    BuildLock() = default;
+    BuildLock(const BuildLock&) = delete;
+    BuildLock& operator=(const BuildLock&) = delete;
+    ~BuildLock();
+
+    bool take(const TextBuffer& archive);
+
+private:
+    TextBuffer path;
+    bool held = false;
+};
