@@ -1,5 +1,8 @@
-// The start-up cache: a class-data archive per executable and runtime, made after one run, mapped on the next.
+// The start-up cache's launching side: before the VM starts, maps the archive or asks the helper to build it.
 #pragma once
+
+// The helper process's entry (runStartupCacheHelper), which the launcher reaches through this header.
+#include "vm/cache_helper.h"
 
 class JvmHost;
 
@@ -8,8 +11,3 @@ class JvmHost;
 // the archive's when it is there, else those that list the classes this run loads, with the
 // helper that will build the archive from them started.
 void addStartupCacheOptions(JvmHost& host, const char* jvmPath);
-
-// Runs the helper when 'args' (the words after the program's name) are the ones
-// addStartupCacheOptions gave it and name a request it left in the user's cache folder; its exit
-// status goes into 'status'. False for anything else, which is then an ordinary command line.
-bool runStartupCacheHelper(int count, char** args, int& status);

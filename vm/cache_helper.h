@@ -1,0 +1,7 @@
+// The start-up cache's helper process: waits for the run's start-up, builds the archive from its class list, seals it.
+#pragma once
+
+// Runs the helper when 'args' (the words after the program's name) are the ones
+// addStartupCacheOptions gave it and name a request it left in the user's cache folder; its exit
+// status goes into 'status'. False for anything else, which is then an ordinary command line.
+bool runStartupCacheHelper(int count, char** args, int& status);
