@@ -1,4 +1,4 @@
-// The start-up cache's names and seal: what the run and its helper process both read from a file's name and time.
+// The start-up cache's contract between the run and its helper process: names, seal, companion files, the request.
 #include "vm/cache_archive_name.h"
 
 #include <stdio.h>
@@ -117,4 +117,32 @@ bool parseRequestName(const char* name, TextBuffer& archiveName, uint32_t& progr
     const char* rest = nullptr;
     return readProcessNumber(name + archiveNameLength + 1, program, rest) && strcmp(rest, ".request") == 0 &&
            archiveName.Append(name, archiveNameLength);
+}
+
+bool writeRequestText(TextBuffer& content, const char* library, const TextBuffer& classPath, const TextList& options)
+{
+    bool complete = content.Append(library, static_cast<int32_t>(strlen(library))) && content.Append("\n", 1) &&
+                    content.Append(classPath) && content.Append("\n", 1);
+    for (int32_t index = 0; complete && index < options.Count(); ++index)
+        complete = content.Append(options.Item(index), static_cast<int32_t>(strlen(options.Item(index)))) &&
+                   content.Append("\n", 1);
+    int32_t lines = 0;
+    for (int32_t index = 0; index < content.length; ++index)
+        lines += content.chars[index] == '\n' ? 1 : 0;
+    return complete && lines == options.Count() + 2;
+}
+
+bool readRequestText(const char* text, int32_t length, TextBuffer& library, TextBuffer& classPath, TextList& options)
+{
+    if (length == 0 || text[length - 1] != '\n' || strlen(text) != static_cast<size_t>(length))
+        return false;
+    int32_t line = 0;
+    for (const char* end = strchr(text, '\n'); end != nullptr; text = end + 1, end = strchr(text, '\n'), ++line) {
+        TextBuffer value(text, static_cast<int32_t>(end - text));
+        bool stored =
+            line == 0 ? library.Append(value) : (line == 1 ? classPath.Append(value) : options.Add(value.CStr()));
+        if (!stored && value.length > 0)
+            return false;
+    }
+    return line >= 2 && library.length > 0;
 }

@@ -1,4 +1,4 @@
-// The start-up cache's names and seal: what the run and its helper process both read from a file's name and time.
+// The start-up cache's contract between the run and its helper process: names, seal, companion files, the request.
 #pragma once
 
 #include <stdint.h>
@@ -54,6 +54,14 @@ bool readProcessNumber(const char* text, uint32_t& number, const char*& rest);
 // companionPath make it, into the archive's name (appended to 'archiveName') and the number of
 // the process that left it; false for any other name.
 bool parseRequestName(const char* name, TextBuffer& archiveName, uint32_t& program);
+
+// The request's text: a line each for the runtime library, the class path and each option that
+// shapes the archive, appended to the empty 'content'. False when a value holds a line break (it
+// would make another line of it) or the text does not fit in memory.
+bool writeRequestText(TextBuffer& content, const char* library, const TextBuffer& classPath, const TextList& options);
+// Reads a request's text back, whole lines only, into empty 'library', 'classPath' and 'options';
+// false when it is cut short, holds a zero byte, or names no library.
+bool readRequestText(const char* text, int32_t length, TextBuffer& library, TextBuffer& classPath, TextList& options);
 
 // The command line word of the cache's helper process, never shown to users.
 extern const char startupCacheCommand[];

@@ -49,19 +49,7 @@ bool readBuildRequest(const char* name, BuildRequest& request)
     TextBuffer content;
     if (!isPrivateFile(path.CStr()) || !readWholeFile(path.CStr(), content))
         return false;
-    // Whole lines only: the runtime library, the class path, the options.
-    const char* text = content.CStr();
-    if (content.length == 0 || text[content.length - 1] != '\n' || strlen(text) != static_cast<size_t>(content.length))
-        return false;
-    int32_t line = 0;
-    for (const char* end = strchr(text, '\n'); end != nullptr; text = end + 1, end = strchr(text, '\n'), ++line) {
-        TextBuffer value(text, static_cast<int32_t>(end - text));
-        bool stored = line == 0 ? request.library.Append(value)
-                                : (line == 1 ? request.classPath.Append(value) : request.options.Add(value.CStr()));
-        if (!stored && value.length > 0)
-            return false;
-    }
-    return line >= 2 && request.library.length > 0;
+    return readRequestText(content.CStr(), content.length, request.library, request.classPath, request.options);
 }
 
 // Returns once the program has ended, its class list has stopped growing, or it has run long enough.

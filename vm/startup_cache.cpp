@@ -37,17 +37,8 @@ bool requestArchive(const TextBuffer& folder, const TextBuffer& archive, const c
     TextBuffer request = companionPath(archive, self, ".request");
     if (!classList.Append(companionPath(archive, self, ".classes")))
         return false;
-    // A line each: the runtime library, the class path, then the options that shape the archive.
-    TextBuffer content(jvmPath);
-    bool complete = content.Append("\n", 1) && content.Append(classPath) && content.Append("\n", 1);
-    for (int32_t index = 0; complete && index < options.Count(); ++index)
-        complete = content.Append(options.Item(index), static_cast<int32_t>(strlen(options.Item(index)))) &&
-                   content.Append("\n", 1);
-    // A line break inside one would make another line of it.
-    int32_t lines = 0;
-    for (int32_t index = 0; index < content.length; ++index)
-        lines += content.chars[index] == '\n' ? 1 : 0;
-    if (!complete || lines != options.Count() + 2)
+    TextBuffer content;
+    if (!writeRequestText(content, jvmPath, classPath, options))
         return false;
     // The runtime would fail loudly if it could not create its list; made here first, it is
     // also this run's own.

@@ -170,3 +170,65 @@ TEST(StartupCacheName, TemporaryFilesAndLocks)
         EXPECT_EQ(isLockName(TextBuffer(c.name)), c.lock) << c.name;
     }
 }
+
+TEST(StartupCacheRequest, TheHelperReadsBackWhatTheRunWrote)
+{
+    TextList options;
+    ASSERT_TRUE(options.Add("-Xmx64m"));
+    ASSERT_TRUE(options.Add("--add-opens=java.base/java.lang=ALL-UNNAMED"));
+    struct Case {
+        const char* library;
+        const char* classPath;
+        int32_t optionCount;
+    };
+    const Case cases[] = {
+        {"/jdk/lib/server/libjvm.so", "/opt/app.jar:/opt/lib.jar", 2},
+        {"C:\\jdk\\bin\\server\\jvm.dll", "", 0},
+    };
+    for (const Case& c : cases) {
+        TextList written;
+        for (int32_t index = 0; index < c.optionCount; ++index)
+            ASSERT_TRUE(written.Add(options.Item(index)));
+        TextBuffer content;
+        ASSERT_TRUE(writeRequestText(content, c.library, TextBuffer(c.classPath), written)) << c.library;
+        TextBuffer library, classPath;
+        TextList read;
+        ASSERT_TRUE(readRequestText(content.CStr(), content.length, library, classPath, read)) << content.CStr();
+        EXPECT_STREQ(library.CStr(), c.library);
+        EXPECT_STREQ(classPath.CStr(), c.classPath);
+        ASSERT_EQ(read.Count(), c.optionCount);
+        for (int32_t index = 0; index < c.optionCount; ++index)
+            EXPECT_STREQ(read.Item(index), options.Item(index));
+    }
+}
+
+TEST(StartupCacheRequest, ALineBreakInAValueOrAnIncompleteTextIsRefused)
+{
+    TextList plain, broken;
+    ASSERT_TRUE(broken.Add("-Dx=a\nb"));
+    TextBuffer content;
+    EXPECT_FALSE(writeRequestText(content, "/jdk/libjvm\n.so", TextBuffer("app.jar"), plain));
+    content.SetLength(0);
+    EXPECT_FALSE(writeRequestText(content, "/jdk/libjvm.so", TextBuffer("a.jar\nb.jar"), plain));
+    content.SetLength(0);
+    EXPECT_FALSE(writeRequestText(content, "/jdk/libjvm.so", TextBuffer("app.jar"), broken));
+
+    struct Case {
+        const char* text;
+        int32_t length;
+    };
+    const Case refused[] = {
+        {"", 0},
+        {"/jdk/libjvm.so\n", 15},
+        {"/jdk/libjvm.so\napp.jar", 22},
+        {"/jdk/libjvm.so\napp.jar\n-Xmx64m", 30},
+        {"\napp.jar\n", 9},
+        // A zero byte would end the text early for every reader after this one.
+        {"/jdk/libjvm.so\napp\0.jar\n", 24},
+    };
+    for (const Case& c : refused) {
+        TextBuffer library, classPath;
+        TextList options;
+        EXPECT_FALSE(readRequestText(c.text, c.length, library, classPath, options)) << c.text;
+    }
+}
