@@ -7,6 +7,7 @@
 #include "launcher/dispatch.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "vm/cache_helper.h"
 #include "vm/failure_notice.h"
 #include "vm/jvm_host.h"
 #include "vm/startup_cache.h"

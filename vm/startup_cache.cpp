@@ -120,7 +120,7 @@ void addClassPathStamp(RunShapeDigest& shape, const TextList& entries)
 
 void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
 {
-    TextBuffer setting = theLaunchConfig->getValue(TextBuffer("startup_cache"), false);
+    TextBuffer setting = theLaunchConfig->settingValue(SettingsKey::startupCache);
     TextList classPath;
     TextBuffer classPathText;
     if (!equalsIgnoringCase(setting.CStr(), "auto") || userManagesClassData(host) ||

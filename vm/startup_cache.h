@@ -1,9 +1,6 @@
 // The start-up cache's launching side: before the VM starts, maps the archive or asks the helper to build it.
 #pragma once
 
-// The helper process's entry (runStartupCacheHelper), which the launcher reaches through this header.
-#include "vm/cache_helper.h"
-
 class JvmHost;
 
 // When the settings ask for the cache (startup_cache auto) and the user's options leave class
