@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/files.h"
+#include "platform/pe_image.h"
 #include "platform/process.h"
 #include "platform/win32/windows_api.h"
 
@@ -15,20 +16,14 @@ const char* const systemJavaNames[] = {nullptr};
 namespace {
 
 #if defined(__x86_64__)
-const WORD processMachine = IMAGE_FILE_MACHINE_AMD64;
+const WORD processMachine = peMachineAmd64;
 #elif defined(__aarch64__)
 const WORD processMachine = 0xAA64;
 #else
-const WORD processMachine = IMAGE_FILE_MACHINE_I386;
+const WORD processMachine = peMachineI386;
 #endif
 
 using FinalPathQuery = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
-
-uint32_t littleEndian32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 } // namespace
 
@@ -110,12 +105,8 @@ TextBuffer resolveLinks(const char* path)
 LibraryFit libraryFit(const char* path)
 {
     MappedFile file;
-    if (!file.open(path) || file.size() < 0x40 || file.bytes()[0] != 'M' || file.bytes()[1] != 'Z')
+    PeImage image;
+    if (!file.open(path) || !image.read(file.bytes(), file.size()))
         return LibraryFit::unknown;
-    const unsigned char* bytes = file.bytes();
-    uint32_t header = littleEndian32(bytes + 0x3C);
-    if (header > file.size() - 6 || memcmp(bytes + header, "PE\0\0", 4) != 0)
-        return LibraryFit::unknown;
-    WORD machine = static_cast<WORD>(bytes[header + 4] | bytes[header + 5] << 8);
-    return machine == processMachine ? LibraryFit::fits : LibraryFit::otherArchitecture;
+    return image.machine() == processMachine ? LibraryFit::fits : LibraryFit::otherArchitecture;
 }

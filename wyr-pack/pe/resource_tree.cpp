@@ -5,95 +5,16 @@
 
 #include <algorithm>
 
+#include "platform/pe_image.h"
 #include "wyr-pack/byte_order.h"
 
 namespace {
 
-const size_t sectionHeaderSize = 40;
-const size_t resourceDirectory = 2;
-const size_t certificateDirectory = 4;
 const uint32_t subdirectoryFlag = 0x80000000u;
-
-struct SectionHeader {
-    uint32_t extent;
-    uint32_t address;
-    uint32_t rawSize;
-    uint32_t rawOffset;
-};
-
-// Where the headers' fields lie in the file.
-struct PeLayout {
-    size_t fileHeader = 0;
-    size_t optional = 0;
-    size_t directories = 0;
-    uint32_t directoryCount = 0;
-    size_t sectionTable = 0;
-    size_t sectionCount = 0;
-    std::vector<SectionHeader> sections;
-
-    bool read(const uint8_t* bytes, size_t size, std::string& reason)
-    {
-        if (size < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z')
-            return fail(reason, "no DOS header");
-        fileHeader = read32(bytes + 0x3C);
-        if (!fitsWithin(fileHeader, 24, size) || memcmp(bytes + fileHeader, "PE\0\0", 4) != 0)
-            return fail(reason, "no PE header");
-        sectionCount = read16(bytes + fileHeader + 6);
-        size_t optionalSize = read16(bytes + fileHeader + 20);
-        optional = fileHeader + 24;
-        if (optionalSize < 2 || !fitsWithin(optional, optionalSize, size))
-            return fail(reason, "the optional header runs past the file");
-        uint16_t magic = read16(bytes + optional);
-        if (magic != 0x10B && magic != 0x20B)
-            return fail(reason, "unknown optional header");
-        size_t countField = magic == 0x20B ? 108 : 92;
-        directories = countField + 4;
-        if (optionalSize < directories)
-            return fail(reason, "the optional header runs past the file");
-        directoryCount = read32(bytes + optional + countField);
-        if (directoryCount > (optionalSize - directories) / 8)
-            directoryCount = static_cast<uint32_t>((optionalSize - directories) / 8);
-        directories += optional;
-        sectionTable = optional + optionalSize;
-        if (!fitsWithin(sectionTable, sectionCount * sectionHeaderSize, size))
-            return fail(reason, "the section table runs past the file");
-        for (size_t index = 0; index < sectionCount; ++index) {
-            const uint8_t* entry = bytes + sectionTable + sectionHeaderSize * index;
-            sections.push_back({read32(entry + 8), read32(entry + 12), read32(entry + 16), read32(entry + 20)});
-        }
-        return true;
-    }
-
-    uint32_t directoryAddress(const uint8_t* bytes, size_t index) const
-    {
-        return index < directoryCount ? read32(bytes + directories + 8 * index) : 0;
-    }
-
-    // The file range of 'count' bytes at an address, when a section's file data holds them.
-    bool fileOffset(uint32_t address, size_t count, size_t size, size_t& offset) const
-    {
-        for (const SectionHeader& section : sections) {
-            uint32_t extent =
-                section.extent == 0 || section.rawSize < section.extent ? section.rawSize : section.extent;
-            if (address < section.address || address - section.address >= extent)
-                continue;
-            size_t inside = address - section.address;
-            offset = section.rawOffset + inside;
-            return fitsWithin(inside, count, section.rawSize) && fitsWithin(offset, count, size);
-        }
-        return false;
-    }
-
-    static bool fail(std::string& reason, const char* what)
-    {
-        reason = what;
-        return false;
-    }
-};
 
 class TreeReader {
 public:
-    TreeReader(const uint8_t* bytes, size_t size, const PeLayout& layout, size_t base)
+    TreeReader(const uint8_t* bytes, size_t size, const PeImage& layout, size_t base)
         : bytes(bytes),
           size(size),
           layout(layout),
@@ -128,7 +49,7 @@ public:
             size_t leaf = base + target;
             size_t offset = 0;
             if (!fitsWithin(leaf, 16, size) ||
-                !layout.fileOffset(read32(bytes + leaf), read32(bytes + leaf + 4), size, offset))
+                !layout.fileOffset(read32(bytes + leaf), read32(bytes + leaf + 4), offset))
                 return fail(reason, "a resource's data lies outside the file's sections");
             // Entries may point at one directory or data many times over; a tree that refers to
             // more than the file holds is no launcher's.
@@ -167,10 +88,24 @@ private:
 
     const uint8_t* bytes;
     size_t size;
-    const PeLayout& layout;
+    const PeImage& layout;
     size_t base;
     uint64_t copied = 0;
 };
+
+// The headers and a section table that lies within the file, or why not.
+bool readLayout(const uint8_t* bytes, size_t size, PeImage& layout, std::string& reason)
+{
+    if (!layout.read(bytes, size)) {
+        reason = layout.problem();
+        return false;
+    }
+    if (!layout.sectionTableFits()) {
+        reason = "the section table runs past the file";
+        return false;
+    }
+    return true;
+}
 
 uint64_t alignUp(uint64_t value, uint64_t alignment)
 {
@@ -333,14 +268,14 @@ bool operator==(const ResourceKey& first, const ResourceKey& second)
 bool readResources(const uint8_t* bytes, size_t size, std::vector<ResourceItem>& items, std::string& reason)
 {
     items.clear();
-    PeLayout layout;
-    if (!layout.read(bytes, size, reason))
+    PeImage layout;
+    if (!readLayout(bytes, size, layout, reason))
         return false;
-    uint32_t address = layout.directoryAddress(bytes, resourceDirectory);
+    uint32_t address = layout.directoryAddress(PeResourceDirectory);
     size_t base = 0;
     if (address == 0)
         return true;
-    if (!layout.fileOffset(address, 16, size, base)) {
+    if (!layout.fileOffset(address, 16, base)) {
         reason = "the resource directory lies outside the file's sections";
         return false;
     }
@@ -350,23 +285,23 @@ bool readResources(const uint8_t* bytes, size_t size, std::vector<ResourceItem>&
 
 bool appendResourceSection(std::vector<uint8_t>& image, const std::vector<ResourceItem>& items, std::string& reason)
 {
-    PeLayout layout;
-    if (!layout.read(image.data(), image.size(), reason))
+    PeImage layout;
+    if (!readLayout(image.data(), image.size(), layout, reason))
         return false;
-    if (layout.directoryCount <= resourceDirectory) {
+    if (layout.directoryCount() <= PeResourceDirectory) {
         reason = "its headers have no resource directory";
         return false;
     }
     // A signature covers the headers and would no longer match; it lies at the file's end,
     // where the new section goes.
-    if (layout.directoryAddress(image.data(), certificateDirectory) != 0) {
+    if (layout.directoryAddress(PeCertificateDirectory) != 0) {
         reason = "it is signed; use an unsigned launcher";
         return false;
     }
-    uint8_t* optional = image.data() + layout.optional;
-    uint32_t sectionAlignment = read32(optional + 32);
-    uint32_t fileAlignment = read32(optional + 36);
-    size_t headersEnd = read32(optional + 60);
+    uint8_t* optional = image.data() + layout.optionalHeaderOffset();
+    uint32_t sectionAlignment = layout.optionalField32(PeSectionAlignmentField);
+    uint32_t fileAlignment = layout.optionalField32(PeFileAlignmentField);
+    size_t headersEnd = layout.optionalField32(PeHeadersSizeField);
     // The format's own bounds: powers of two, the file's from 512 bytes to 64 KiB.
     auto powerOfTwo = [](uint32_t value) { return value != 0 && (value & (value - 1)) == 0; };
     if (!powerOfTwo(fileAlignment) || fileAlignment < 512 || fileAlignment > 0x10000 || !powerOfTwo(sectionAlignment) ||
@@ -374,21 +309,21 @@ bool appendResourceSection(std::vector<uint8_t>& image, const std::vector<Resour
         reason = "its headers give alignments outside the format's bounds";
         return false;
     }
-    size_t newHeader = layout.sectionTable + layout.sectionCount * sectionHeaderSize;
+    size_t newHeader = layout.sectionTableOffset() + layout.sectionCount() * peSectionHeaderSize;
     uint64_t nextAddress = 0;
     const uint8_t* oldResources = nullptr;
-    uint32_t oldAddress = layout.directoryAddress(image.data(), resourceDirectory);
-    for (size_t index = 0; index < layout.sections.size(); ++index) {
-        const SectionHeader& section = layout.sections[index];
+    uint32_t oldAddress = layout.directoryAddress(PeResourceDirectory);
+    for (size_t index = 0; index < layout.sectionCount(); ++index) {
+        PeSection section = layout.section(index);
         uint32_t extent = std::max(section.extent, section.rawSize);
         if (section.rawSize != 0)
             headersEnd = std::min<size_t>(headersEnd, section.rawOffset);
         nextAddress = std::max<uint64_t>(nextAddress, alignUp(uint64_t{section.address} + extent, sectionAlignment));
         if (oldAddress >= section.address && oldAddress - section.address < extent)
-            oldResources = image.data() + layout.sectionTable + index * sectionHeaderSize;
+            oldResources = image.data() + layout.sectionTableOffset() + index * peSectionHeaderSize;
     }
-    if (newHeader + sectionHeaderSize > headersEnd || newHeader + sectionHeaderSize > image.size() ||
-        layout.sectionCount >= 0xFFFF) {
+    if (newHeader + peSectionHeaderSize > headersEnd || newHeader + peSectionHeaderSize > image.size() ||
+        layout.sectionCount() >= 0xFFFF) {
         reason = "its headers have no room for another section";
         return false;
     }
@@ -400,7 +335,7 @@ bool appendResourceSection(std::vector<uint8_t>& image, const std::vector<Resour
     size_t rawOffset = static_cast<size_t>(alignUp(image.size(), fileAlignment));
     size_t rawSize = static_cast<size_t>(alignUp(section.size(), fileAlignment));
     uint8_t* header = image.data() + newHeader;
-    memset(header, 0, sectionHeaderSize);
+    memset(header, 0, peSectionHeaderSize);
     memcpy(header, ".rsrc", 5);
     write32(header + 8, static_cast<uint32_t>(section.size()));
     write32(header + 12, static_cast<uint32_t>(nextAddress));
@@ -412,11 +347,15 @@ bool appendResourceSection(std::vector<uint8_t>& image, const std::vector<Resour
     // finds the one in use.
     if (oldResources != nullptr)
         memcpy(image.data() + (oldResources - image.data()), ".rsrc~\0\0", 8);
-    write16(image.data() + layout.fileHeader + 6, static_cast<uint32_t>(layout.sectionCount + 1));
-    write32(optional + 8, read32(optional + 8) + static_cast<uint32_t>(rawSize));
-    write32(optional + 56, static_cast<uint32_t>(alignUp(nextAddress + section.size(), sectionAlignment)));
-    write32(image.data() + layout.directories + 8 * resourceDirectory, static_cast<uint32_t>(nextAddress));
-    write32(image.data() + layout.directories + 8 * resourceDirectory + 4, static_cast<uint32_t>(section.size()));
+    write16(image.data() + layout.signatureOffset() + PeSectionCountField,
+            static_cast<uint32_t>(layout.sectionCount() + 1));
+    write32(optional + PeInitializedDataField,
+            read32(optional + PeInitializedDataField) + static_cast<uint32_t>(rawSize));
+    write32(optional + PeImageSizeField,
+            static_cast<uint32_t>(alignUp(nextAddress + section.size(), sectionAlignment)));
+    uint8_t* resourceEntry = image.data() + layout.directoryEntryOffset(PeResourceDirectory);
+    write32(resourceEntry, static_cast<uint32_t>(nextAddress));
+    write32(resourceEntry + 4, static_cast<uint32_t>(section.size()));
     image.resize(rawOffset, 0);
     image.insert(image.end(), section.begin(), section.end());
     image.resize(rawOffset + rawSize, 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/pe_image.h"
 #include "resources/message_ids.h"
 #include "wyr-pack/byte_order.h"
 
@@ -20,85 +21,43 @@ const uint32_t versionType = 16;
 const uint32_t manifestType = 24;
 const size_t serviceBlockBytes = serviceBlockUnits * 2;
 
-struct Section {
-    uint32_t address;
-    uint32_t extent;
-    uint32_t fileOffset;
-    uint32_t fileSize;
-};
-
 class PeReader {
 public:
     PeReader(const uint8_t* bytes, size_t size) : bytes(bytes), size(size) {}
 
     bool open(std::string& reason)
     {
-        if (size < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z')
-            return fail(reason, "no DOS header");
-        size_t header = read32(bytes + 0x3C);
-        if (!fitsWithin(header, 24, size) || memcmp(bytes + header, "PE\0\0", 4) != 0)
-            return fail(reason, "no PE header");
-        size_t sectionCount = read16(bytes + header + 6);
-        size_t optionalSize = read16(bytes + header + 20);
-        size_t optional = header + 24;
-        if (!fitsWithin(optional, optionalSize, size) || optionalSize < 2)
-            return fail(reason, "the optional header runs past the file");
-        uint16_t magic = read16(bytes + optional);
-        size_t countField = magic == 0x20B ? 108 : 92;
-        size_t directories = countField + 4;
-        if (magic != 0x10B && magic != 0x20B)
-            return fail(reason, "unknown optional header");
-        if (optionalSize < directories + 3 * 8 || read32(bytes + optional + countField) < 3)
+        if (!headers.read(bytes, size))
+            return fail(reason, headers.problem());
+        if (headers.directoryCount() <= PeResourceDirectory)
             return fail(reason, "no resource directory");
-        resourceAddress = read32(bytes + optional + directories + 2 * 8);
-        size_t table = optional + optionalSize;
-        if (!fitsWithin(table, sectionCount * 40, size))
+        if (!headers.sectionTableFits())
             return fail(reason, "the section table runs past the file");
-        checksum = optional + 64;
-        if (optionalSize < 68)
-            return fail(reason, "the optional header runs past the file");
-        extendImage(read32(bytes + optional + 60));
-        for (size_t index = 0; index < sectionCount; ++index) {
-            const uint8_t* entry = bytes + table + 40 * index;
-            Section section{read32(entry + 12), read32(entry + 8), read32(entry + 20), read32(entry + 16)};
-            sections.push_back(section);
-            if (section.fileSize != 0)
-                extendImage(static_cast<uint64_t>(section.fileOffset) + section.fileSize);
+        checksum = headers.optionalHeaderOffset() + PeChecksumField;
+        extendImage(headers.optionalField32(PeHeadersSizeField));
+        for (size_t index = 0; index < headers.sectionCount(); ++index) {
+            PeSection section = headers.section(index);
+            if (section.rawSize != 0)
+                extendImage(static_cast<uint64_t>(section.rawOffset) + section.rawSize);
         }
         // A COFF symbol table and its string table, as unstripped builds carry them.
-        uint64_t symbols = read32(bytes + header + 12);
+        size_t fileHeader = headers.signatureOffset();
+        uint64_t symbols = read32(bytes + fileHeader + PeSymbolTableField);
         if (symbols != 0) {
-            uint64_t strings = symbols + 18 * static_cast<uint64_t>(read32(bytes + header + 16));
+            uint64_t strings =
+                symbols + peSymbolSize * static_cast<uint64_t>(read32(bytes + fileHeader + PeSymbolCountField));
             extendImage(strings);
             if (strings + 4 <= size)
                 extendImage(strings + read32(bytes + static_cast<size_t>(strings)));
         }
         // The certificate table's "address" is a file offset.
-        if (read32(bytes + optional + countField) >= 5 && optionalSize >= directories + 5 * 8) {
-            uint32_t certificates = read32(bytes + optional + directories + 4 * 8);
-            if (certificates != 0)
-                extendImage(static_cast<uint64_t>(certificates) + read32(bytes + optional + directories + 4 * 8 + 4));
-        }
-        if (resourceAddress == 0 || !fileOffset(resourceAddress, 16, resourceBase))
+        uint32_t certificates = headers.directoryAddress(PeCertificateDirectory);
+        if (certificates != 0)
+            extendImage(static_cast<uint64_t>(certificates) + headers.directorySize(PeCertificateDirectory));
+        uint32_t resourceAddress = headers.directoryAddress(PeResourceDirectory);
+        if (resourceAddress == 0 || !headers.fileOffset(resourceAddress, 16, resourceBase))
             return fail(reason, "no resources");
         return true;
-    }
-
-    // The file range of 'count' bytes at an address, when a section's file data holds them.
-    bool fileOffset(uint32_t address, size_t count, size_t& offset) const
-    {
-        for (const Section& section : sections) {
-            uint32_t extent =
-                section.fileSize < section.extent || section.extent == 0 ? section.fileSize : section.extent;
-            if (address < section.address || address - section.address >= extent)
-                continue;
-            size_t inside = address - section.address;
-            if (!fitsWithin(inside, count, section.fileSize))
-                return false;
-            offset = section.fileOffset + inside;
-            return fitsWithin(offset, count, size);
-        }
-        return false;
     }
 
     // The entries of one resource directory: (id, target) pairs, named entries skipped.
@@ -141,7 +100,7 @@ public:
                         continue;
                     size_t dataSize = read32(bytes + leaf + 4);
                     size_t offset = 0;
-                    if (fileOffset(read32(bytes + leaf), dataSize, offset))
+                    if (headers.fileOffset(read32(bytes + leaf), dataSize, offset))
                         found.push_back({static_cast<uint16_t>(languageEntry.first), {offset, dataSize}});
                 }
                 if (anyName)
@@ -169,8 +128,7 @@ private:
 
     const uint8_t* bytes;
     size_t size;
-    std::vector<Section> sections;
-    uint32_t resourceAddress = 0;
+    PeImage headers;
     size_t resourceBase = 0;
     size_t checksum = 0;
     size_t imageEnd = 0;
