@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/new_file.h"
 #include "platform/process.h"
 
@@ -108,22 +109,19 @@ bool isPrivateFile(const char* path)
 
 bool createNewFile(const char* path)
 {
-    int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (file < 0)
-        return false;
-    close(file);
-    return true;
+    Descriptor file(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    return file.valid();
 }
 
 bool createFileHolding(const char* path, const TextBuffer& content, mode_t mode)
 {
-    int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (file < 0)
+    Descriptor file(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!file.valid())
         return false;
     const char* cursor = content.chars;
     size_t left = static_cast<size_t>(content.length);
     while (left > 0) {
-        ssize_t written = write(file, cursor, left);
+        ssize_t written = write(file.get(), cursor, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -131,7 +129,8 @@ bool createFileHolding(const char* path, const TextBuffer& content, mode_t mode)
         cursor += written;
         left -= static_cast<size_t>(written);
     }
-    bool complete = close(file) == 0 && left == 0;
+    // Closed here rather than by the owner: a write the system deferred can fail at the close.
+    bool complete = close(file.take()) == 0 && left == 0;
     if (!complete)
         unlink(path);
     return complete;

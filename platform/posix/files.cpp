@@ -10,15 +10,9 @@
 #include <unistd.h>
 
 #include "platform/handle.h"
+#include "platform/posix/descriptor.h"
 
 namespace {
-
-struct DescriptorTraits {
-    using Type = int;
-    static Type empty() { return -1; }
-    static void close(Type descriptor) { ::close(descriptor); }
-};
-using Descriptor = ScopedHandle<DescriptorTraits>;
 
 struct FolderStreamTraits {
     using Type = DIR*;

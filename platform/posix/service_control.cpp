@@ -19,18 +19,11 @@
 
 #include <atomic>
 
-#include "platform/handle.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/new_file.h"
 #include "text/text_buffer.h"
 
 namespace {
-
-struct DescriptorTraits {
-    using Type = int;
-    static Type empty() { return -1; }
-    static void close(Type descriptor) { ::close(descriptor); }
-};
-using Descriptor = ScopedHandle<DescriptorTraits>;
 
 const char* const wantsFolderName = "multi-user.target.wants";
 

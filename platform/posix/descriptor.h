@@ -1,0 +1,13 @@
+// The owner of a POSIX file descriptor, shared by the POSIX platform files.
+#pragma once
+
+#include <unistd.h>
+
+#include "platform/handle.h"
+
+struct DescriptorTraits {
+    using Type = int;
+    static Type empty() { return -1; }
+    static void close(Type descriptor) { ::close(descriptor); }
+};
+using Descriptor = ScopedHandle<DescriptorTraits>;
