@@ -23,3 +23,6 @@ bool readEnvironment(const char* name, TextBuffer& value);
 
 // Takes the variable out of this process's environment and so out of that of the processes it starts.
 void removeEnvironment(const char* name);
+
+// A number that no other running process has, for private temporary names.
+uint32_t currentProcessNumber();

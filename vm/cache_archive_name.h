@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "platform/cache_folder.h"
+#include "platform/files.h"
 #include "text/text_buffer.h"
 
 // The digest that archiveFileName takes as 'runShape': the class path, its jars and the options

@@ -2,17 +2,11 @@
 #include "platform/cache_folder.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/time.h>
 #include <unistd.h>
 
-#include "platform/posix/descriptor.h"
-#include "platform/posix/new_file.h"
 #include "platform/process.h"
 
 namespace {
@@ -83,22 +77,6 @@ bool openPrivateCacheFolder(TextBuffer& folder)
     return folder.Append(archives) && folder.Append("/", 1);
 }
 
-bool readFileStamp(const char* path, FileStamp& stamp)
-{
-    struct stat status;
-    if (stat(path, &status) != 0)
-        return false;
-    stamp.size = static_cast<int64_t>(status.st_size);
-    stamp.modified = static_cast<int64_t>(status.st_mtime);
-    // A write time can be set back at will (cp -p, an installer, touch); the change time and the
-    // inode cannot, so a file replaced by another of the same size and time still differs here.
-    uint64_t identity = static_cast<uint64_t>(status.st_dev);
-    identity = identity * 1000003u ^ static_cast<uint64_t>(status.st_ino);
-    identity = identity * 1000003u ^ static_cast<uint64_t>(status.st_ctim.tv_sec);
-    stamp.identity = identity * 1000003u ^ static_cast<uint64_t>(status.st_ctim.tv_nsec);
-    return true;
-}
-
 bool isPrivateFile(const char* path)
 {
     struct stat status;
@@ -106,57 +84,3 @@ bool isPrivateFile(const char* path)
         return false;
     return (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
-
-bool createNewFile(const char* path)
-{
-    Descriptor file(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    return file.valid();
-}
-
-bool createFileHolding(const char* path, const TextBuffer& content, mode_t mode)
-{
-    Descriptor file(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (!file.valid())
-        return false;
-    const char* cursor = content.chars;
-    size_t left = static_cast<size_t>(content.length);
-    while (left > 0) {
-        ssize_t written = write(file.get(), cursor, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        cursor += written;
-        left -= static_cast<size_t>(written);
-    }
-    // Closed here rather than by the owner: a write the system deferred can fail at the close.
-    bool complete = close(file.take()) == 0 && left == 0;
-    if (!complete)
-        unlink(path);
-    return complete;
-}
-
-bool writeNewFile(const char* path, const TextBuffer& content) { return createFileHolding(path, content, 0600); }
-
-bool setFileModified(const char* path, int64_t seconds)
-{
-    struct timeval times[2];
-    times[0].tv_sec = static_cast<time_t>(seconds);
-    times[0].tv_usec = 0;
-    times[1] = times[0];
-    return utimes(path, times) == 0;
-}
-
-bool replaceFile(const char* from, const char* to) { return rename(from, to) == 0; }
-
-bool removeFile(const char* path) { return unlink(path) == 0; }
-
-bool hasFreeSpace(const char* folder, int64_t bytes)
-{
-    struct statvfs volume;
-    if (statvfs(folder, &volume) != 0 || (volume.f_flag & ST_RDONLY) != 0)
-        return false;
-    return static_cast<int64_t>(volume.f_bavail) * static_cast<int64_t>(volume.f_frsize) >= bytes;
-}
-
-uint32_t currentProcessNumber() { return static_cast<uint32_t>(getpid()); }

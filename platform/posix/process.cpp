@@ -98,3 +98,5 @@ int userLanguageIsChinese()
 }
 
 void removeEnvironment(const char* name) { unsetenv(name); }
+
+uint32_t currentProcessNumber() { return static_cast<uint32_t>(getpid()); }

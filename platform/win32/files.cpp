@@ -1,4 +1,4 @@
-// Reading the file system through the Win32 A functions.
+// The file system through the Win32 A functions.
 #include "platform/files.h"
 
 #include <string.h>
@@ -7,10 +7,28 @@
 
 namespace {
 
+// Seconds between 1601 (FILETIME) and 1970, and FILETIME ticks per second.
+const int64_t epochDifference = 11644473600LL;
+const int64_t ticksPerSecond = 10000000LL;
+
 FileHandle openForReading(const char* path)
 {
     return FileHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int64_t secondsOf(const FILETIME& time)
+{
+    int64_t ticks = (static_cast<int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return ticks / ticksPerSecond - epochDifference;
+}
+
+// HotSpot writes its archives read-only, which would keep them from being replaced or removed.
+void clearReadOnly(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
 } // namespace
@@ -120,4 +138,81 @@ bool FolderListing::next(TextBuffer& name, bool& isFolder)
     name.Append(entry.cFileName, static_cast<int32_t>(strlen(entry.cFileName)));
     isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return true;
+}
+
+bool readFileStamp(const char* path, FileStamp& stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return false;
+    stamp.size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.modified = secondsOf(data.ftLastWriteTime);
+    // A write time travels with a copy; the file's number on its volume and its creation time
+    // tell a file put in place of another (same size, same write time) from the one it replaced.
+    FileHandle file(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &information))
+        return false;
+    uint64_t identity = information.dwVolumeSerialNumber;
+    identity =
+        identity * 1000003u ^ ((static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
+    identity = identity * 1000003u ^ information.ftCreationTime.dwHighDateTime;
+    stamp.identity = identity * 1000003u ^ information.ftCreationTime.dwLowDateTime;
+    return true;
+}
+
+bool createNewFile(const char* path)
+{
+    FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.valid();
+}
+
+bool writeNewFile(const char* path, const TextBuffer& content)
+{
+    bool complete;
+    {
+        FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid())
+            return false;
+        DWORD written = 0;
+        complete = WriteFile(file.get(), content.chars, static_cast<DWORD>(content.length), &written, nullptr) != 0 &&
+                   written == static_cast<DWORD>(content.length);
+    }
+    if (!complete)
+        DeleteFileA(path);
+    return complete;
+}
+
+bool setFileModified(const char* path, int64_t seconds)
+{
+    FileHandle file(
+        CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return false;
+    int64_t ticks = (seconds + epochDifference) * ticksPerSecond;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return SetFileTime(file.get(), nullptr, nullptr, &time) != 0;
+}
+
+bool replaceFile(const char* from, const char* to)
+{
+    clearReadOnly(to);
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool removeFile(const char* path)
+{
+    clearReadOnly(path);
+    return DeleteFileA(path) != 0;
+}
+
+bool hasFreeSpace(const char* folder, int64_t bytes)
+{
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExA(folder, &available, nullptr, nullptr))
+        return false;
+    return available.QuadPart >= static_cast<ULONGLONG>(bytes);
 }

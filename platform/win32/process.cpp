@@ -52,3 +52,5 @@ void removeEnvironment(const char* name)
     entry.Append("=", 1);
     _putenv(entry.CStr());
 }
+
+uint32_t currentProcessNumber() { return static_cast<uint32_t>(GetCurrentProcessId()); }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/cache_folder.h"
+#include "platform/files.h"
 #include "vm/cache_archive_name.h"
 #include "vm/cache_housekeeping.h"
 

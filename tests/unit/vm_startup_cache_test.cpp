@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/cache_folder.h"
+#include "platform/files.h"
 
 // The folder checks on a scratch XDG_CACHE_HOME.
 class StartupCacheFolder : public ::testing::Test {
