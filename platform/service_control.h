@@ -92,10 +92,6 @@ DispatcherOutcome runServiceControlDispatcher(const char* name, ServiceMainFunct
 ServiceStatusHandle registerServiceControlHandler(const char* name, ServiceControlFunction control);
 void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status);
 
-// Starts 'procedure' on a thread of its own that nobody waits for; false when none could be started.
-bool startServiceThread(void (*procedure)());
-// Lets other threads run before the caller goes on.
-void yieldToOtherThreads();
 // Ends the process at once with 'status', without running anything more of it: the last resort
 // of a stop that the program does not let finish.
 void endProcessNow(int status);
@@ -108,8 +104,6 @@ void unlockServiceState();
 // anew after each wait.
 void waitForServiceStateChange(int32_t milliseconds);
 void notifyServiceStateChange();
-// A clock for deadlines, in milliseconds from an arbitrary start; it never goes back.
-uint64_t serviceClockMilliseconds();
 
 // A VM option service mode needs so that the Java runtime leaves the service's signals to the
 // launcher, or null where there is none.

@@ -21,6 +21,7 @@
 
 #include <stdlib.h>
 
+#include "platform/threads.h"
 #include "vm/main_class.h"
 
 namespace {
@@ -167,7 +168,7 @@ void stopThread()
         theState.onStopDone = true;
         callExit = theState.exitCalledAt == 0 && env != nullptr;
         if (callExit)
-            theState.exitCalledAt = serviceClockMilliseconds();
+            theState.exitCalledAt = steadyClockMilliseconds();
         deleteEntry = letGo(entry);
         notifyServiceStateChange();
     }
@@ -203,11 +204,11 @@ void timedOutExitThread()
 template <typename Done>
 void waitWhileStopping(uint64_t deadline, Done done)
 {
-    uint64_t nextCheckPoint = serviceClockMilliseconds() + 1000;
+    uint64_t nextCheckPoint = steadyClockMilliseconds() + 1000;
     for (;;) {
         if (done())
             return;
-        uint64_t now = serviceClockMilliseconds();
+        uint64_t now = steadyClockMilliseconds();
         if (now >= deadline)
             return;
         if (now >= nextCheckPoint) {
@@ -230,9 +231,9 @@ void stopWatchThread()
     uint64_t timeout = theState.stopTimeoutMilliseconds;
     waitWhileStopping(theState.stopBegunAt + timeout, [] { return theState.onStopDone; });
     if (theState.exitCalledAt == 0 && theState.vm != nullptr && theState.phase == Phase::StopPending) {
-        theState.exitCalledAt = serviceClockMilliseconds();
+        theState.exitCalledAt = steadyClockMilliseconds();
         ++theState.javaCalls;
-        if (!startServiceThread(timedOutExitThread))
+        if (!startDetachedThread(timedOutExitThread))
             endJavaCall();
     }
     uint64_t exitFrom = theState.exitCalledAt != 0 ? theState.exitCalledAt : theState.stopBegunAt + timeout;
@@ -248,7 +249,7 @@ void beginStop()
 {
     if (!runningOrPaused() && theState.phase != Phase::VmGone)
         return;
-    theState.stopBegunAt = serviceClockMilliseconds();
+    theState.stopBegunAt = steadyClockMilliseconds();
     enter(Phase::StopPending);
     theState.status.checkPoint = 1;
     theState.status.waitHint = stopWaitHintMilliseconds;
@@ -258,12 +259,12 @@ void beginStop()
     theState.onStopDone = theState.vm == nullptr;
     if (theState.vm != nullptr) {
         ++theState.javaCalls;
-        if (!startServiceThread(stopThread)) {
+        if (!startDetachedThread(stopThread)) {
             theState.onStopDone = true;
             endJavaCall();
         }
     }
-    startServiceThread(stopWatchThread);
+    startDetachedThread(stopWatchThread);
 }
 
 // Pause (true) or continue (false): the handler's answer decides, when there is one to ask.
@@ -336,7 +337,7 @@ bool serviceVmCreated(JavaVM* vm)
 {
     StateLock lock;
     if (theState.phase != Phase::Running && theState.phase != Phase::Paused) {
-        theState.exitCalledAt = serviceClockMilliseconds();
+        theState.exitCalledAt = steadyClockMilliseconds();
         return false;
     }
     theState.vm = vm;

@@ -5,7 +5,6 @@
 #include <stddef.h>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -284,12 +283,6 @@ pthread_cond_t& stateChanged()
     return theStateChanged;
 }
 
-void* serviceThreadEntry(void* procedure)
-{
-    reinterpret_cast<void (*)()>(procedure)();
-    return nullptr;
-}
-
 } // namespace
 
 RegistrationOutcome registerService(const ServiceRegistration& registration, uint32_t& refusedExtras)
@@ -409,17 +402,6 @@ void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status
     sendNotification(message);
 }
 
-bool startServiceThread(void (*procedure)())
-{
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, serviceThreadEntry, reinterpret_cast<void*>(procedure)) != 0)
-        return false;
-    pthread_detach(thread);
-    return true;
-}
-
-void yieldToOtherThreads() { sched_yield(); }
-
 void endProcessNow(int status)
 {
     fflush(stdout);
@@ -449,13 +431,6 @@ void waitForServiceStateChange(int32_t milliseconds)
 }
 
 void notifyServiceStateChange() { pthread_cond_broadcast(&stateChanged()); }
-
-uint64_t serviceClockMilliseconds()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-}
 
 const char* serviceVmOption()
 {

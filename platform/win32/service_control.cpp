@@ -1,7 +1,6 @@
 // The service manager on Windows: the service control manager's registrations, dispatcher and controls.
 #include "platform/service_control.h"
 
-#include <process.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -10,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "platform/text_conversion.h"
+#include "platform/threads.h"
 #include "platform/trace.h"
 #include "platform/win32/windows_api.h"
 #include "text/text_buffer.h"
@@ -163,48 +163,37 @@ bool queryAfterStart(SC_HANDLE service, SERVICE_STATUS& status)
     return true;
 }
 
-unsigned __stdcall serviceThreadEntry(void* procedure)
-{
-    reinterpret_cast<void (*)()>(procedure)();
-    return 0;
-}
-
 // A critical section and a manual-reset event rather than a slim lock and a condition variable,
 // which Windows has only from Vista on: imported, they would keep the launcher from starting on
 // the older systems whose refusal of /install it reports.
 struct StateLock {
     CRITICAL_SECTION section;
-    CRITICAL_SECTION clock;
     HANDLE changed;
     StateLock()
     {
         InitializeCriticalSection(&section);
-        InitializeCriticalSection(&clock);
         changed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     }
     ~StateLock()
     {
         if (changed != nullptr)
             CloseHandle(changed);
-        DeleteCriticalSection(&clock);
         DeleteCriticalSection(&section);
     }
 };
 StateLock theStateLock;
-
-typedef ULONGLONG(WINAPI* TickCount64Function)();
 
 // A stop is pending while the program ends: wait as long as the service shows progress, that
 // is, while its check point advances within its wait hint.
 bool waitWhileStopping(SC_HANDLE service, SERVICE_STATUS& status)
 {
     DWORD checkPoint = status.dwCheckPoint;
-    uint64_t progress = serviceClockMilliseconds();
+    uint64_t progress = steadyClockMilliseconds();
     while (status.dwCurrentState == SERVICE_STOP_PENDING) {
         Sleep(100);
         if (!QueryServiceStatus(service, &status))
             return false;
-        uint64_t now = serviceClockMilliseconds();
+        uint64_t now = steadyClockMilliseconds();
         if (status.dwCheckPoint != checkPoint) {
             checkPoint = status.dwCheckPoint;
             progress = now;
@@ -328,18 +317,6 @@ void reportServiceStatus(ServiceStatusHandle handle, const ServiceStatus& status
     SetServiceStatus(reinterpret_cast<SERVICE_STATUS_HANDLE>(handle), &record);
 }
 
-bool startServiceThread(void (*procedure)())
-{
-    HANDLE thread = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, 0, serviceThreadEntry, reinterpret_cast<void*>(procedure), 0, nullptr));
-    if (thread == nullptr)
-        return false;
-    CloseHandle(thread);
-    return true;
-}
-
-void yieldToOtherThreads() { Sleep(0); }
-
 void endProcessNow(int status)
 {
     fflush(stdout);
@@ -367,26 +344,6 @@ void waitForServiceStateChange(int32_t milliseconds)
 }
 
 void notifyServiceStateChange() { SetEvent(theStateLock.changed); }
-
-uint64_t serviceClockMilliseconds()
-{
-    // GetTickCount64 came with Vista; before it the 32-bit count is widened by its wraps, which
-    // are seen as long as the clock is read once every 49 days, as every wait here does.
-    static TickCount64Function tickCount64 = reinterpret_cast<TickCount64Function>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
-    if (tickCount64 != nullptr)
-        return tickCount64();
-    static DWORD last = 0;
-    static uint64_t wraps = 0;
-    EnterCriticalSection(&theStateLock.clock);
-    DWORD now = GetTickCount();
-    if (now < last)
-        ++wraps;
-    last = now;
-    uint64_t result = (wraps << 32) | now;
-    LeaveCriticalSection(&theStateLock.clock);
-    return result;
-}
 
 const char* serviceVmOption() { return nullptr; }
 

@@ -1,0 +1,58 @@
+// Threads and the steady clock through the C runtime's threads and the system's tick count.
+#include "platform/threads.h"
+
+#include <process.h>
+
+#include "platform/win32/windows_api.h"
+
+namespace {
+
+unsigned __stdcall threadEntry(void* procedure)
+{
+    reinterpret_cast<void (*)()>(procedure)();
+    return 0;
+}
+
+typedef ULONGLONG(WINAPI* TickCount64Function)();
+
+// Guards the widening of the 32-bit tick count, for systems without the 64-bit one.
+struct ClockLock {
+    CRITICAL_SECTION section;
+    ClockLock() { InitializeCriticalSection(&section); }
+    ~ClockLock() { DeleteCriticalSection(&section); }
+};
+ClockLock theClockLock;
+
+} // namespace
+
+bool startDetachedThread(void (*procedure)())
+{
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, threadEntry, reinterpret_cast<void*>(procedure), 0, nullptr));
+    if (thread == nullptr)
+        return false;
+    CloseHandle(thread);
+    return true;
+}
+
+void yieldToOtherThreads() { Sleep(0); }
+
+uint64_t steadyClockMilliseconds()
+{
+    // GetTickCount64 came with Vista; before it the 32-bit count is widened by its wraps, which
+    // are seen as long as the clock is read once every 49 days, as every wait here does.
+    static TickCount64Function tickCount64 = reinterpret_cast<TickCount64Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
+    if (tickCount64 != nullptr)
+        return tickCount64();
+    static DWORD last = 0;
+    static uint64_t wraps = 0;
+    EnterCriticalSection(&theClockLock.section);
+    DWORD now = GetTickCount();
+    if (now < last)
+        ++wraps;
+    last = now;
+    uint64_t result = (wraps << 32) | now;
+    LeaveCriticalSection(&theClockLock.section);
+    return result;
+}
