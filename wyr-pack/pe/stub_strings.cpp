@@ -9,7 +9,7 @@
 #include "resources/message_ids.h"
 #include "wyr-pack/byte_order.h"
 
-const size_t serviceTextRoom[serviceTextCount] = {255, 256, 1024, 512};
+const size_t serviceTextRoom[serviceTextCount] = {serviceNameRoom, displayNameRoom, descriptionRoom, dependenciesRoom};
 const char* const serviceTextLabels[serviceTextCount] = {"service name", "display name", "description", "dependencies"};
 
 namespace {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "config/limits.h"
+
 // Units of the service block as the launcher reserves it: 16 lengths and the room of the
-// service name (255), display name (256), description (1024) and dependencies (512).
-const size_t serviceBlockUnits = 16 + 255 + 256 + 1024 + 512;
+// service name, display name, description and dependencies, each in the room the limits give it.
+const size_t serviceBlockUnits = 16 + serviceNameRoom + displayNameRoom + descriptionRoom + dependenciesRoom;
 const size_t serviceTextCount = 4;
 extern const size_t serviceTextRoom[serviceTextCount];
 extern const char* const serviceTextLabels[serviceTextCount];
