@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test suite (Linux with wine and PE checks, sanitizers, brief fuzzing) and ends with one count line.
+# Runs every test suite (Linux with wine and PE checks, the Windows unit tests under wine, sanitizers, brief
+# fuzzing) and ends with one count line.
 set -u
 build=$(realpath "${1:-build}")
 passed=0
@@ -46,6 +47,8 @@ fi
 bash "$(dirname "$0")/settle-wine.sh" "$wine_dir/wine64" || true
 
 count_ctest "$build/linux" -j 2
+# The unit tests built for Windows x86_64, under wine in the shared prefix: one program at a time.
+count_ctest "$build/win64" -L unit
 # Under the sanitizers a report ends the process with a failure. Leaks count in the unit tests; a Java
 # runtime's own allocations would drown them in the tests that start one.
 sanitizer_options="handle_segv=0:allow_user_segv_handler=1:abort_on_error=1"

@@ -1,12 +1,11 @@
-// Message lookup in the Linux executable's table, and formatting.
+// Message lookup in the executable's string table, the language a POSIX locale picks, and formatting.
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <string>
 
 #include "platform/messages.h"
 #include "platform/process.h"
+#include "tests/unit/support/test_support.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ class English : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("LC_ALL", "C.UTF-8", 1);
+        setVariable("LC_ALL", "C.UTF-8");
         initialiseProcessLocale();
     }
 };
@@ -60,15 +59,15 @@ TEST(Messages, ChineseFollowsLcAllThenLcMessagesThenLang)
         {nullptr, nullptr, "zh_TW.UTF-8", "Error"},
     };
     for (const Case& c : cases) {
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-        unsetenv("LANG");
+        removeEnvironment("LC_ALL");
+        removeEnvironment("LC_MESSAGES");
+        removeEnvironment("LANG");
         if (c.all)
-            setenv("LC_ALL", c.all, 1);
+            setVariable("LC_ALL", c.all);
         if (c.messages)
-            setenv("LC_MESSAGES", c.messages, 1);
+            setVariable("LC_MESSAGES", c.messages);
         if (c.lang)
-            setenv("LANG", c.lang, 1);
+            setVariable("LANG", c.lang);
         initialiseProcessLocale();
         EXPECT_EQ(text(loadMessageText(10)), c.expected) << (c.all ? c.all : "") << (c.messages ? c.messages : "");
     }
@@ -97,7 +96,7 @@ TEST(Messages, UninstalledLocaleStillGivesTheCharsetItNames)
                               "\x0F"},
     };
     for (const Case& c : cases) {
-        setenv("LC_ALL", c.all, 1);
+        setVariable("LC_ALL", c.all);
         initialiseProcessLocale();
         EXPECT_EQ(text(loadMessageText(10)), c.expected) << c.all;
     }

@@ -8,7 +8,10 @@
 
 #include "config/launch_config.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "service/service_log.h"
+#include "tests/unit/support/test_support.h"
 
 namespace {
 
@@ -151,13 +154,15 @@ TEST(ServiceLogSettings, ReadFromTheSettingsBesideTheExecutable)
     const std::string exeFolder = "/opt/tool/";
     const Case cases[] = {
         {"", exeFolder, defaultLogSize, defaultLogFiles, 0},
-        {"log_folder logs\nlog_size 64K\nlog_files 3", exeFolder + "logs/", 64 << 10, 3, 0},
+        {"log_folder logs\nlog_size 64K\nlog_files 3", exeFolder + "logs" + folderSeparator, 64 << 10, 3, 0},
         {"log_folder /var/log/tool/\nlog_files 1", "/var/log/tool/", defaultLogSize, 1, 0},
-        {"log_folder %WYR_LOG_TEST%/x", "/srv/logs/x/", defaultLogSize, defaultLogFiles, 0},
+        // A folder that does not end in a separator gets the platform's own.
+        {"log_folder %WYR_LOG_TEST%/x", std::string("/srv/logs/x") + folderSeparator, defaultLogSize, defaultLogFiles,
+         0},
         {"log_size ten\nlog_files 0", exeFolder, defaultLogSize, defaultLogFiles, 2},
         {"log_size 12\nlog_files 2", exeFolder, defaultLogSize, 2, 1},
     };
-    setenv("WYR_LOG_TEST", "/srv/logs", 1);
+    setVariable("WYR_LOG_TEST", "/srv/logs");
     for (const Case& c : cases) {
         // The constructor fills ExeDirectory from the running test: both are replaced.
         LaunchConfig config;
@@ -181,7 +186,7 @@ TEST(ServiceLogSettings, ReadFromTheSettingsBesideTheExecutable)
         if (c.problems > 0)
             EXPECT_NE(reported.find("log_"), std::string::npos) << "names the setting: " << reported;
     }
-    unsetenv("WYR_LOG_TEST");
+    removeEnvironment("WYR_LOG_TEST");
 }
 
 TEST(RotatingLog, FileNamesByAge)
