@@ -62,6 +62,17 @@ TEST_F(MachineRegistry, StringValuesThatFitTheBuffer)
     EXPECT_FALSE(readMachineRegistryString((key + "\\Missing").c_str(), "JavaHome", value));
 }
 
+// A number where a path is expected is no path: reading it as text would make one of its bytes.
+TEST_F(MachineRegistry, OnlyStringValuesAreRead)
+{
+    if (!registryAtHand)
+        GTEST_SKIP() << "no registry on this system";
+    ASSERT_TRUE(writeMachineRegistryNumber(key.c_str(), "JavaHome", 0x43));
+    TextBuffer value("stale");
+    EXPECT_FALSE(readMachineRegistryString(key.c_str(), "JavaHome", value));
+    EXPECT_EQ(value.length, 0);
+}
+
 TEST_F(MachineRegistry, SubkeysInTheRegistrysOrder)
 {
     TextList names;
