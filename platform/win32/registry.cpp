@@ -19,8 +19,11 @@ bool readMachineRegistryString(const char* keyPath, const char* valueName, TextB
     // still terminated inside the buffer.
     char buffer[261];
     DWORD size = 260;
-    if (RegQueryValueExA(key.get(), valueName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
-        ERROR_SUCCESS)
+    DWORD type = REG_NONE;
+    if (RegQueryValueExA(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+        return false;
+    // A number or binary value names no path, though its bytes would read as a short one.
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
         return false;
     buffer[size < 260 ? size : 260] = 0;
     value.Append(buffer, static_cast<int32_t>(strlen(buffer)));
