@@ -142,7 +142,8 @@ bool ProcessWatch::open(uint32_t process)
     number = process;
     // Held open, the number cannot pass to a process started later.
     handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
-    ended = handle == nullptr;
+    // A process that has ended stays openable while anyone holds a handle to it.
+    ended = handle == nullptr || WaitForSingleObject(static_cast<HANDLE>(handle), 0) != WAIT_TIMEOUT;
     return !ended;
 }
 
