@@ -158,41 +158,6 @@ TEST_F(Environment, CollectTextListExpandsEachValueIntoOneEntry)
     EXPECT_STREQ(list.Item(3), "-D%NOPE%");
 }
 
-TEST_F(Folders, ResolvePathPrefersTheExecutablesFolder)
-{
-    struct Case {
-        const char* path;
-        bool besideExecutable;
-        bool besideStart;
-        bool expectStart;
-    };
-    const Case cases[] = {
-        {"lib/a.jar", true, true, false},           {"lib/a.jar", true, false, false}, {"lib/a.jar", false, true, true},
-        {"lib/a.jar", false, false, false},         {"lib", false, true, true},        {"lib/*.jar", false, true, true},
-        {"../work/lib/a.jar", false, false, false}, {"", false, false, false},
-    };
-    for (const Case& c : cases) {
-        std::string command = "rm -rf '" + exeFolder + "lib' '" + startFolder + "lib'";
-        ASSERT_EQ(system(command.c_str()), 0);
-        if (c.besideExecutable)
-            createFile(exeFolder + "lib/a.jar");
-        if (c.besideStart)
-            createFile(startFolder + "lib/a.jar");
-        TextBuffer resolved = resolvePath(TextBuffer(c.path));
-        EXPECT_EQ(text(resolved), (c.expectStart ? startFolder : exeFolder) + c.path)
-            << c.path << " beside executable " << c.besideExecutable << ", beside start " << c.besideStart;
-    }
-}
-
-TEST_F(Folders, ResolvePathKeepsAbsolutePaths)
-{
-    createFile(exeFolder + "opt/lib.jar");
-    for (const char* path : {"/opt/lib.jar", "//server/share/lib.jar", "/"}) {
-        TextBuffer resolved = resolvePath(TextBuffer(path));
-        EXPECT_EQ(text(resolved), path);
-    }
-}
-
 // Only a leading slash makes a path absolute here: a backslash and a colon are ordinary name
 // characters in a Linux file name, so Windows-absolute spellings are relative names to look up.
 TEST_F(Folders, ResolvePathJoinsWindowsAbsoluteSpellings)

@@ -74,6 +74,7 @@ TEST_F(PlatformPaths, AbsolutePathsStandAsWritten)
     const Case cases[] = {
         {"/opt/lib.jar", true, true},
         {"//server/share/lib.jar", true, true},
+        {"/", true, true},
         {"\\\\server\\share\\lib.jar", true, false},
         {"\\lib.jar", true, false},
         {"C:\\jre\\bin\\client\\jvm.dll", true, false},
@@ -102,9 +103,10 @@ TEST_F(PlatformPaths, RelativePathsPreferTheExecutablesFolder)
         bool expectStart;
     };
     const Case cases[] = {
-        {"lib/a.jar", true, true, false},   {"lib/a.jar", true, false, false}, {"lib/a.jar", false, true, true},
-        {"lib/a.jar", false, false, false}, {"lib", false, true, true},        {"lib/*.jar", false, true, true},
-        {"lib/?.jar", false, true, true},   {"lib/*.txt", false, true, false}, {"lib/", false, true, false},
+        {"lib/a.jar", true, true, false},           {"lib/a.jar", true, false, false}, {"lib/a.jar", false, true, true},
+        {"lib/a.jar", false, false, false},         {"lib", false, true, true},        {"lib/*.jar", false, true, true},
+        {"lib/?.jar", false, true, true},           {"lib/*.txt", false, true, false}, {"lib/", false, true, false},
+        {"../work/lib/a.jar", false, false, false}, {"", false, false, false},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(exeFolder + "lib");
