@@ -13,11 +13,13 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_SHARED_LIBS OFF)
 add_subdirectory("${WYR_GOOGLETEST_SOURCES}/googletest" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
-# MinGW's win32 thread model has no std::mutex or std::condition_variable, of which GoogleTest makes
-# the start signal of its threads: every user of its headers gets one made of a Win32 event instead.
-target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
-target_include_directories(gtest PUBLIC "${CMAKE_SOURCE_DIR}")
-target_compile_options(gtest PUBLIC -include "${CMAKE_SOURCE_DIR}/tests/unit/support/win32/gtest_notification.h")
+if(MINGW)
+  # MinGW's win32 thread model has no std::mutex or std::condition_variable, of which GoogleTest
+  # makes the start signal of its threads: every user of its headers gets one made of a Win32 event.
+  target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+  target_include_directories(gtest PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_compile_options(gtest PUBLIC -include "${CMAKE_SOURCE_DIR}/tests/unit/support/win32/gtest_notification.h")
+endif()
 # Newer sources name their targets GTest::gtest themselves.
 if(NOT TARGET GTest::gtest)
   add_library(GTest::gtest ALIAS gtest)

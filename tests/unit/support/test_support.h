@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Sets a variable where the launcher's own lookup (readEnvironment) finds it.
+// Sets a variable where the launcher's own lookup (readEnvironment) finds it. Windows' C library
+// takes an empty value for removal: give one that is not.
 void setVariable(const char* name, const char* value);
 
 // A new empty folder below the system's temporary folder, ending in the platform's separator.
