@@ -79,11 +79,14 @@ void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEd
     }
 }
 
-bool buildUnderWayOrRefused(const TextBuffer& archive)
+const char* buildHeldBack(const TextBuffer& archive)
 {
+    if (isFreshFile(companionPath(archive, 0, ".lock"), lockAbandonedAfterSeconds))
+        return "a helper is building it";
     TextBuffer failed = companionPath(archive, 0, ".failed");
-    return isFreshFile(companionPath(archive, 0, ".lock"), lockAbandonedAfterSeconds) ||
-           (isPrivateFile(failed.CStr()) && isFreshFile(failed, abandonedAfterSeconds));
+    if (isPrivateFile(failed.CStr()) && isFreshFile(failed, abandonedAfterSeconds))
+        return "its last build failed less than a day ago";
+    return nullptr;
 }
 
 void markBuildFailed(const TextBuffer& archive)

@@ -14,8 +14,9 @@ bool isSealedArchive(const char* path);
 // 'sameEdition' limits it to the archive's own files.
 void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition, bool archiveBuilt);
 
-// Another run's helper is building the archive, or a build failed not long ago.
-bool buildUnderWayOrRefused(const TextBuffer& archive);
+// Why no build of the archive is to be asked for now: another run's helper is building it, or a
+// build failed not long ago. Null when a build may be asked for.
+const char* buildHeldBack(const TextBuffer& archive);
 // Leaves the mark that keeps further runs from building the archive for a day.
 void markBuildFailed(const TextBuffer& archive);
 

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/runtime_files.h"
+#include "platform/trace.h"
 #include "vm/cache_archive_name.h"
 #include "vm/cache_housekeeping.h"
 #include "vm/cache_options.h"
@@ -116,6 +117,16 @@ void addClassPathStamp(RunShapeDigest& shape, const TextList& entries)
     }
 }
 
+// The run goes on without the cache; the trace says why.
+void leaveOut(const char* subject, const char* reason)
+{
+    if (!traceWanted())
+        return;
+    TextBuffer verdict("left out: ");
+    verdict.Append(reason, static_cast<int32_t>(strlen(reason)));
+    trace("cache", subject, verdict.CStr());
+}
+
 } // namespace
 
 void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
@@ -123,22 +134,27 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     TextBuffer setting = theLaunchConfig->settingValue(SettingsKey::startupCache);
     TextList classPath;
     TextBuffer classPathText;
-    if (!equalsIgnoringCase(setting.CStr(), "auto") || userManagesClassData(host) ||
-        !readClassPath(host, classPathText, classPath) || classPathHoldsFolder(classPath))
-        return;
+    if (!equalsIgnoringCase(setting.CStr(), "auto"))
+        return leaveOut("startup_cache", setting.length > 0 ? "not auto" : "not set");
+    if (userManagesClassData(host))
+        return leaveOut("options", "they manage class data themselves");
+    if (!readClassPath(host, classPathText, classPath))
+        return leaveOut("class path", "out of memory");
+    if (classPathHoldsFolder(classPath))
+        return leaveOut("class path", "it holds a folder, which an archive cannot describe");
     TextBuffer releaseText;
     if (!readRuntimeRelease(jvmPath, releaseText))
-        return;
+        return leaveOut(jvmPath, "no release file tells the runtime's version");
     RuntimeRelease release = parseRuntimeRelease(releaseText.CStr());
     if (cacheMechanismFor(release) == CacheMechanism::none)
-        return;
+        return leaveOut(jvmPath, "this runtime keeps no class data between runs (HotSpot 13 and later do)");
     FileStamp exeStamp, runtimeStamp;
     TextBuffer runtimePath(jvmPath);
     if (!readFileStamp(theLaunchConfig->exePath.chars, exeStamp) || !readFileStamp(jvmPath, runtimeStamp))
-        return;
+        return leaveOut(jvmPath, "the executable's or the runtime's size and time cannot be read");
     TextBuffer folder;
     if (!openPrivateCacheFolder(folder))
-        return;
+        return leaveOut("folder", "missing and cannot be made, or another account owns it or may write it");
     TextList shaping;
     RunShapeDigest shape;
     addClassPathStamp(shape, classPath);
@@ -167,7 +183,7 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
                                             .CStr());
     // Room for the longest of the files that go with it.
     if (archive.length + 24 >= pathBufferSize)
-        return;
+        return leaveOut(archive.CStr(), "the path is too long");
 
     bool archiveReady = isSealedArchive(archive.CStr());
     TextBuffer classList;
@@ -176,11 +192,12 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
     } else {
         // Whatever stands there unsealed is left to the helper, which replaces it under its lock: a
         // helper may have put a good archive there since it was looked at.
-        if (buildUnderWayOrRefused(archive))
-            return;
-        if (!hasRoomForArchive(folder.CStr()) ||
-            !requestArchive(folder, archive, jvmPath, classPathText, shaping, classList))
-            return;
+        if (const char* reason = buildHeldBack(archive))
+            return leaveOut(archive.CStr(), reason);
+        if (!hasRoomForArchive(folder.CStr()))
+            return leaveOut(folder.CStr(), "too little free space for an archive");
+        if (!requestArchive(folder, archive, jvmPath, classPathText, shaping, classList))
+            return leaveOut(archive.CStr(), "the build could not be asked for");
     }
     TextList cacheOptions;
     bool complete =
@@ -190,7 +207,9 @@ void addStartupCacheOptions(JvmHost& host, const char* jvmPath)
         complete = cacheOptions.Add(host.options.Item(index));
     // Otherwise the user's options stay as they were; the run goes on without the cache.
     if (!complete)
-        return;
+        return leaveOut(archive.CStr(), "out of memory");
+    trace("cache", archiveReady ? archive.CStr() : classList.CStr(),
+          archiveReady ? "used" : "this run lists its classes; a helper builds the archive from them afterwards");
     host.options.Clear();
     for (int32_t index = 0; index < cacheOptions.Count(); ++index)
         host.addOption(cacheOptions.Item(index));

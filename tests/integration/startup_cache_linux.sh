@@ -55,6 +55,8 @@ run() {
 }
 
 archives() { (cd "$cache" 2>/dev/null && ls -A); }
+# cache_trace EXECUTABLE: the start-up cache's decision in the WYR_DEBUG trace of one run.
+cache_trace() { WYR_DEBUG=1 "$1" /test one 2>&1 >/dev/null | grep '^wyr: cache '; wait_for_cache_helpers "$cache"; }
 # The one archive's name, size and write time, to see whether a run replaced it.
 archive_state() { (cd "$cache" && stat -c '%n %s %Y' -- *.jsa 2>/dev/null); }
 
@@ -71,6 +73,7 @@ expected=$(run "$scratch/plain" one two)
 expected_exit=$(run "$scratch/plain" exit)
 expect_eq "the reference run" "0|out [ONE, TWO] true|err 00002" "$expected"
 expect_eq "no cache folder without the setting" "" "$(ls -A "$XDG_CACHE_HOME" 2>/dev/null)"
+expect_eq "no setting: traced" "wyr: cache startup_cache: left out: not set" "$(cache_trace "$scratch/plain")"
 
 # --- made after the first run, used on the second --------------------------------------------------
 # The helper that builds the archive starts with the program and goes on after it: it must keep
@@ -86,6 +89,7 @@ expect_eq "cache folder is the user's alone" "700 $(id -u)" "$(stat -c '%a %u' "
 first_state=$(archive_state)
 expect_eq "second run output" "$expected" "$(run "$app" one two)"
 expect_eq "second run keeps the archive" "$first_state" "$(archive_state)"
+expect_eq "second run: traced" "wyr: cache $cache/${first_state%% *}: used" "$(cache_trace "$app")"
 # The runtime reports where each class came from; the settings file beside the program adds the option.
 echo "option -Xlog:class+load=info" > "$app.cfg"
 expect_contains "second run maps the archive, the program's classes too" "cachetest.Talk source: shared objects file" \
@@ -133,6 +137,8 @@ fail_next_build
 marker=$(archives)
 case $marker in *.failed) ;; *) fail "a failed build left '$marker' rather than its mark" ;; esac
 expect_eq "after a failed build: output" "$expected" "$(run "$app" one two)"
+expect_eq "after a failed build: traced" "wyr: cache $cache/${marker%.failed}: left out: its last build failed less than a day ago" \
+  "$(cache_trace "$app")"
 expect_eq "after a failed build: not tried again" "$marker" "$(archives)"
 # A build that fails again a day later waits another day.
 touch -d '2 days ago' "$cache/$marker"
@@ -351,6 +357,9 @@ for setup in "mode 777" "parent mode 777" "base mode 757" "owner nobody" "link";
   rm -f "$cache"/*
   expect_eq "$setup: output" "$expected" "$(run "$app" one two)"
   expect_eq "$setup: nothing written" "" "$(ls -A "$cache/" 2>/dev/null)"
+  expect_eq "$setup: traced" \
+    "wyr: cache folder: left out: missing and cannot be made, or another account owns it or may write it" \
+    "$(cache_trace "$app")"
   rm -rf "$scratch/moved"
 done
 

@@ -104,17 +104,17 @@ TEST_F(CacheHousekeeping, LeftoversOfEndedProcessesAndAbandonedLocksGo)
 
 TEST_F(CacheHousekeeping, OneHelperHoldsTheLockAndAnAbandonedOneIsTakenOver)
 {
-    EXPECT_FALSE(buildUnderWayOrRefused(archive()));
+    EXPECT_EQ(buildHeldBack(archive()), nullptr);
     {
         BuildLock first, second;
         ASSERT_TRUE(first.take(archive()));
         EXPECT_FALSE(second.take(archive()));
-        EXPECT_TRUE(buildUnderWayOrRefused(archive()));
+        EXPECT_NE(buildHeldBack(archive()), nullptr);
     }
     EXPECT_FALSE(present(archiveName + ".lock"));
 
     place(archiveName + ".lock", 16 * 60);
-    EXPECT_FALSE(buildUnderWayOrRefused(archive()));
+    EXPECT_EQ(buildHeldBack(archive()), nullptr);
     BuildLock late;
     EXPECT_TRUE(late.take(archive()));
 }
@@ -122,14 +122,14 @@ TEST_F(CacheHousekeeping, OneHelperHoldsTheLockAndAnAbandonedOneIsTakenOver)
 TEST_F(CacheHousekeeping, AFailedBuildKeepsRunsAwayForADay)
 {
     markBuildFailed(archive());
-    EXPECT_TRUE(buildUnderWayOrRefused(archive()));
+    EXPECT_NE(buildHeldBack(archive()), nullptr);
     std::string failed = folder + archiveName + ".failed";
     ASSERT_EQ(unlink(failed.c_str()), 0);
     place(archiveName + ".failed", 25 * 60 * 60);
-    EXPECT_FALSE(buildUnderWayOrRefused(archive()));
+    EXPECT_EQ(buildHeldBack(archive()), nullptr);
     // Failing again renews the mark.
     markBuildFailed(archive());
-    EXPECT_TRUE(buildUnderWayOrRefused(archive()));
+    EXPECT_NE(buildHeldBack(archive()), nullptr);
 }
 
 TEST_F(CacheHousekeeping, OnlyTheUsersOwnSealedArchiveIsMapped)
