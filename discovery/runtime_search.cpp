@@ -130,7 +130,10 @@ public:
     }
 
     // With WYR_DEBUG set every candidate is explained.
-    void note(const char* strategy, const char* subject, const char* verdict) const { trace(strategy, subject, verdict); }
+    void note(const char* strategy, const char* subject, const char* verdict) const
+    {
+        trace(strategy, subject, verdict);
+    }
 
     // True when the runtime library at 'path' may work: it exists as a file, is built for this
     // process and, with minjre set, its release file names no older version.
@@ -406,7 +409,8 @@ TextBuffer homesLibrary(RuntimeSearch& search)
     return TextBuffer();
 }
 
-// Lowercase, and "csiep" when not one character names a strategy.
+// Lowercase, and the platform's default order when not one character names a strategy; the
+// trace tells which order runs and where it came from.
 TextBuffer searchOrder()
 {
     TextBuffer order;
@@ -424,8 +428,9 @@ TextBuffer searchOrder()
     }
     if (!namesStrategy) {
         order.SetLength(0);
-        order.Append(knownStrategies, static_cast<int32_t>(sizeof knownStrategies - 1));
+        order.Append(defaultSearchOrder, static_cast<int32_t>(strlen(defaultSearchOrder)));
     }
+    trace("search", "order", appendText(TextBuffer(order), namesStrategy ? " (jre_order)" : " (the default)").CStr());
     return order;
 }
 

@@ -3,8 +3,8 @@
 
 #include "text/text_buffer.h"
 
-// The runtime library that the first strategy of jre_order accepts ("csiep" when the order names
-// none). A candidate is passed over when it is no file, was built for another architecture, or
+// The runtime library that the first strategy of jre_order accepts (the platform's
+// defaultSearchOrder when the order names none). A candidate is passed over when it is no file, was built for another architecture, or
 // its release file names a version below minjre; when none passes, the first that exists as a
 // file is taken, else the result is empty. Reads the settings through theLaunchConfig.
 TextBuffer findJvmLibrary();

@@ -6,6 +6,11 @@
 // The Java launcher program that the PATH search looks for ("java.exe", "java").
 extern const char* const javaProgramName;
 
+// The runtime search's order when the settings name none: Windows asks its registry first, as
+// its installers expect ("csiep"); Linux takes JRE_HOME and JAVA_HOME, then the PATH, over the
+// system's default, as the tools its users know do ("cepsi").
+extern const char defaultSearchOrder[];
+
 // Places where the system names its default Java, each below the root the search is given: a
 // Java home, or a java program whose folder's parent is one. Null ends the list; empty where
 // the platform keeps no such names.

@@ -13,6 +13,8 @@
 
 const char* const javaProgramName = "java";
 
+const char defaultSearchOrder[] = "cepsi";
+
 // Debian and Ubuntu: the default JDK's folder, then the java alternative's link chain.
 const char* const systemJavaNames[] = {"/usr/lib/jvm/default-java", "/etc/alternatives/java", nullptr};
 

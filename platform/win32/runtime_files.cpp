@@ -10,6 +10,8 @@
 
 const char* const javaProgramName = "java.exe";
 
+const char defaultSearchOrder[] = "csiep";
+
 // Windows names its runtimes in the registry instead.
 const char* const systemJavaNames[] = {nullptr};
 

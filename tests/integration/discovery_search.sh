@@ -111,9 +111,13 @@ home_layout="rt/$libdir/server/$lib"
 home_found="$S${sep}rt$sep$libdir${sep}server$sep$lib"
 configured="$S${sep}conf$sep$lib"
 
+# The default order: Linux takes the homes, then the PATH, before the system's default.
+if [ "$target" = linux ]; then default_order=cepsi; else default_order=csiep; fi
+
 # Order cases: jre_order value ("-" for no line) | jvmdll present? | expected | checks of jvmdll |
-# the strategies that ran, in order, as the trace names them (c, s, i, e)
-while IFS='|' read -r order present expected checks strategies; do
+# the strategies that ran, in order, as the trace names them (c, s, i, e; {default} for those of
+# the default order up to e) | the order the trace's first line names
+while IFS='|' read -r order present expected checks strategies order_line; do
   clear_layout
   layout "$home_layout"
   [ "$present" = yes ] && layout "conf/$lib"
@@ -125,16 +129,19 @@ while IFS='|' read -r order present expected checks strategies; do
   got=$(probe JAVA_HOME="$S${sep}rt" WYR_DEBUG=1)
   expect_eq "jre_order '$order' (jvmdll present: $present)" "$want" "$got"
   expect_eq "jre_order '$order': jvmdll checks" "$checks" "$(grep -c '^wyr: configured ' "$scratch/trace")"
+  strategies=${strategies//\{default\}/${default_order%%p*}}
   expect_eq "jre_order '$order' (jvmdll present: $present): strategies run" "$strategies" "$(strategies_run)"
+  order_line=${order_line//\{default\}/$default_order}
+  expect_eq "jre_order '$order': the order traced" "wyr: search order: $order_line" "$(strip_cr <"$scratch/trace" | grep '^wyr: search ')"
 done <<'EOF'
--|yes|configured|1|c
--|no|home|1|csie
-E|yes|home|0|e
-sie|yes|home|0|sie
-xyz|yes|configured|1|c
-xyz|no|home|1|csie
-xe|yes|home|0|e
-cc|no||2|c
+-|yes|configured|1|c|{default} (the default)
+-|no|home|1|{default}|{default} (the default)
+E|yes|home|0|e|e (jre_order)
+sie|yes|home|0|sie|sie (jre_order)
+xyz|yes|configured|1|c|{default} (the default)
+xyz|no|home|1|{default}|{default} (the default)
+xe|yes|home|0|e|xe (jre_order)
+cc|no||2|c|cc (jre_order)
 EOF
 
 # jvmdll cases: value | layout | expected ({S} is the scratch folder, / the platform separator)
@@ -225,11 +232,26 @@ if [ "$target" = linux ]; then
     ln -s "$scratch/etc/alternatives/java" "$scratch/usr/bin/java"
     ln -s "$jdk/bin/java" "$scratch/etc/alternatives/java"
     expect_eq "java on PATH through links" "$found" "$(probe PATH="$scratch/nopath::$scratch/usr/bin" WYR_DEBUG=1)"
-    expect_eq "java on PATH: strategies run" "csiep" "$(strategies_run)"
+    expect_eq "java on PATH: strategies run" "cep" "$(strategies_run)"
     ln -s "$jdk" "$scratch/system/usr/lib/jvm/default-java"
     expect_eq "default-java" "$found" "$(probe WYR_DEBUG=1)"
-    expect_eq "default-java: strategies run" "cs" "$(strategies_run)"
+    expect_eq "default-java: strategies run" "ceps" "$(strategies_run)"
     rm -rf "$scratch/usr" "$scratch/etc" "$scratch/system/usr"
+  fi
+
+  # On this machine as it stands (its default-java, its PATH): JRE_HOME and JAVA_HOME naming
+  # another JDK win over both, as with every Linux tool.
+  other=/usr/lib/jvm/temurin-25-jdk-amd64
+  if [ -e /usr/lib/jvm/default-java ] && [ -e "$other/lib/server/libjvm.so" ] &&
+    [ "$(realpath /usr/lib/jvm/default-java)" != "$(realpath "$other")" ]; then
+    rm -f "$settings"
+    for variable in JRE_HOME JAVA_HOME; do
+      expect_eq "$variable over the PATH and default-java" "$other/lib/server/libjvm.so" \
+        "$(probe DISCOVERY_PROBE_SYSTEM_ROOT= PATH="$PATH" "$variable=$other" WYR_DEBUG=1)"
+      expect_eq "$variable over the PATH and default-java: strategies run" "ce" "$(strategies_run)"
+    done
+    expect_contains "without them, the system's default-java" "$(realpath /usr/lib/jvm/default-java)" \
+      "$(probe DISCOVERY_PROBE_SYSTEM_ROOT=)"
   fi
 
   # minjre against the release files: 8 is 1.8.0; 21 passes over the installed 17 for the 25.

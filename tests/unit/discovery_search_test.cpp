@@ -170,15 +170,15 @@ struct OrderCase {
 
 TEST_F(RuntimeSearch, OrderDecidesWhichStrategiesRun)
 {
-    // This platform has no registry, so s and i never find anything here.
+    // This platform has no registry, so s and i never find anything here; its default order is cepsi.
     const OrderCase cases[] = {
         {nullptr, true, "configured", 1, "c"},
-        {nullptr, false, "home", 1, "csie"},
+        {nullptr, false, "home", 1, "ce"},
         {"", true, "configured", 1, "c"},
         {"E", true, "home", 0, "e"},
         {"sie", true, "home", 0, "sie"},
         {"xyz", true, "configured", 1, "c"},
-        {"xyz", false, "home", 1, "csie"},
+        {"xyz", false, "home", 1, "ce"},
         {"xe", true, "home", 0, "e"},
         {"cc", false, "", 2, "c"},
         {"ec", true, "home", 0, "e"},
@@ -457,14 +457,14 @@ TEST_F(RuntimeSearch, JavaOnThePathLeadsToItsRuntime)
         EXPECT_EQ(found, expected.empty() ? "" : fs::canonical(expected).string()) << trace;
         EXPECT_EQ(strategiesRun(trace), "p") << trace;
     }
-    // With no order given, p comes last, after the homes.
+    // With no order given, p comes after the homes and before the system's default.
     makeProgram("jdk/bin/java");
     make("jdk/lib/server/libjvm.so");
     useSettings("");
     setenv("PATH", place("{tmp}/jdk/bin").c_str(), 1);
     std::string trace;
     EXPECT_EQ(findTraced(trace), fs::canonical(root / "jdk/lib/server/libjvm.so").string());
-    EXPECT_EQ(strategiesRun(trace), "csiep") << trace;
+    EXPECT_EQ(strategiesRun(trace), "cep") << trace;
 }
 
 struct SystemCase {
