@@ -1,6 +1,7 @@
 // Recognises the first argument and runs its command; every outcome becomes an exit status.
 #include "launcher/dispatch.h"
 
+#include "platform/arguments.h"
 #include "platform/messages.h"
 #include "service/service_install.h"
 #include "service/service_runtime.h"
@@ -29,10 +30,12 @@ void printResult(TextBuffer& message, TextBuffer& name)
     showMessageLine(line);
 }
 
-// Runs the application in this process with 'args' as its arguments, as /test does.
+// Runs the application in this process with 'args' as its arguments, as /test does; on Windows
+// their wildcards are expanded as java.exe expands them.
 int runApplication(int count, char** args)
 {
-    LaunchError outcome = runLaunchSequence(count, args, nullptr);
+    ProgramArguments arguments(count, args);
+    LaunchError outcome = runLaunchSequence(arguments.count, arguments.values, nullptr);
     if (outcome != LaunchOk)
         return outcome;
     return theJvmHost != nullptr && theJvmHost->mainThrew ? 1 : 0;
