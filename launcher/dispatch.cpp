@@ -22,6 +22,22 @@ const RequestWord requestWords[] = {
     {"/stop", RequestStop},   {"/status", RequestStatus},
 };
 
+// The request word that 'word' names, or null.
+const RequestWord* findRequestWord(const char* word)
+{
+    for (const RequestWord& entry : requestWords)
+        if (equalsIgnoringCase(word, entry.word))
+            return &entry;
+    return nullptr;
+}
+
+// True when 'word' is one of the launcher's commands, as the dispatch below recognises them.
+bool isCommand(const char* word)
+{
+    return equalsIgnoringCase(word, "/test") || equalsIgnoringCase(word, "/install") ||
+           equalsIgnoringCase(word, "/uninstall") || findRequestWord(word) != nullptr;
+}
+
 // Prints a result message; the service texts use it as the format, the service name as its one argument.
 void printResult(TextBuffer& message, TextBuffer& name)
 {
@@ -62,6 +78,10 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
     }
     if (equalsIgnoringCase(args[0], "/test"))
         return runApplication(count - 1, args + 1);
+    // A file dropped on a desktop program, or an association's "%1", comes as its first argument:
+    // the windowless launcher hands every word that is no command to the program, as it stands.
+    if (kind == LauncherKind::windowless && !isCommand(args[0]))
+        return runApplication(count, args);
 
     TextBuffer executable = executablePath();
     TextBuffer name = serviceName();
@@ -89,17 +109,12 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
         int failure = uninstallService(executable.CStr(), name.CStr());
         assignMessageText(message, static_cast<uint16_t>(failure == 0 ? MessageServiceUninstalled : failure));
         status = failure == 0 ? 0 : 1;
-    } else {
-        for (const RequestWord& entry : requestWords) {
-            if (!equalsIgnoringCase(args[0], entry.word))
-                continue;
-            bool failed = false;
-            // The words after /start become the service's start parameters.
-            int result = requestInstalledService(name.CStr(), entry.request, count - 1, args + 1, failed);
-            assignMessageText(message, static_cast<uint16_t>(result));
-            status = failed ? 1 : 0;
-            break;
-        }
+    } else if (const RequestWord* entry = findRequestWord(args[0])) {
+        bool failed = false;
+        // The words after /start become the service's start parameters.
+        int result = requestInstalledService(name.CStr(), entry->request, count - 1, args + 1, failed);
+        assignMessageText(message, static_cast<uint16_t>(result));
+        status = failed ? 1 : 0;
     }
     printResult(message, name);
     return status;

@@ -1,2 +1,2 @@
-# The Java program's arguments under wine: wildcards against java.exe.
+# The Java program's arguments under wine: wildcards against java.exe, the windowless launcher's first argument.
 wyr_integration_test(arguments_wine arguments_wine.sh LABELS wine)

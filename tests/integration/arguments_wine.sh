@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Java program's arguments under wine64 on the real Windows JDK, against java.exe on the same raw command
-# lines: wildcards expanded as java.exe expands them.
+# lines: wildcards expanded as java.exe expands them, and the windowless launcher's first argument.
 source "$(dirname "$0")/lib.sh"
 require_windows_jdk
 export LC_ALL=C.UTF-8
@@ -78,4 +78,20 @@ sp*|[sp ace.txt]
 -x *.log ""|[-x][c.log][]
 CASES
 
+# The console launcher takes a first word that is none of its commands as an unknown command.
+expect_eq "console.exe with a file as its first argument: an unknown command" "" \
+  "$(run_raw "$console" "\"$D\\sp ace.txt\" *.log")"
+
+# The windowless launcher takes it as the program's first argument (a file dropped on it, an
+# association's "%1"), the words' patterns expanded as after /test; its commands keep their words.
+while IFS='|' read -r line expected; do
+  line=${line//\{D\}/$D}; expected=${expected//\{D\}/$D}
+  expect_eq "windowless.exe $line" "$expected" "$(run_raw "$windowless" "$line")"
+done <<'CASES'
+"{D}\sp ace.txt"|[{D}\sp ace.txt]
+{D}\c.log more words|[{D}\c.log][more][words]
+*.log|[c.log]
+/tests -x /TEST|[/tests][-x][/TEST]
+/TEST a*.txt|[a.txt][ab.txt][abc.txt]
+CASES
 finish
