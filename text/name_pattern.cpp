@@ -19,14 +19,23 @@ bool inRange(char c, char low, char high)
 // the position after its ']', or null when the class is malformed.
 const char* readClass(const char* pattern, char c, bool& member)
 {
-    bool negated = *pattern == '!';
-    if (negated)
+    // '!' first negates; '^' first is a character of its own, which no range starts from; a
+    // '-' first, after the '!' if any, is a character of its own; elsewhere '-' needs a
+    // character before it.
+    bool negated = false;
+    bool empty = false;
+    if (*pattern == '^') {
+        member = c == '^';
         ++pattern;
-    // A '-' first is a character of its own; elsewhere it needs a character before it.
-    bool empty = *pattern != '-';
-    member = !empty && c == '-';
-    if (!empty)
-        ++pattern;
+    } else {
+        negated = *pattern == '!';
+        if (negated)
+            ++pattern;
+        empty = *pattern != '-';
+        member = !empty && c == '-';
+        if (!empty)
+            ++pattern;
+    }
     bool rangeStart = false;
     char last = 0;
     for (;;) {

@@ -45,6 +45,11 @@ TEST(NamePattern, MatchesAsJavaGlobsDo)
         {"[-a]x", "-x", yes},
         {"[a-]x", "-x", yes},
         {"[!-]x", "-x", no},
+        // '^' first is itself, and no range start
+        {"[^a]x", "^x", yes},
+        {"[^a]x", "Ax", yes},
+        {"[^a]x", "bx", no},
+        {"[^-a]*", "-", malformed},
         {"x[*]", "x*", yes},
         {"x[*]", "xy", no},
         // groups: alternatives, empty ones, classes and commas inside; ',' and '}' alone are themselves
