@@ -1,6 +1,7 @@
 # The packager's readers that fuzz_pack_zip exercises.
 target_sources(fuzz_pack_zip PRIVATE
   "${CMAKE_SOURCE_DIR}/wyr-pack/zip/zip_archive.cpp"
+  "${CMAKE_SOURCE_DIR}/wyr-pack/zip/inflate.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/pe/stub_strings.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/pe/resource_tree.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/pe/version_record.cpp"

@@ -1,4 +1,4 @@
-// Fuzzes the packager's readers of untrusted files: the ZIP listing, its rewrite, the launcher image and its resources.
+// Fuzzes the packager's readers of untrusted files: the ZIP listing, its entries, its rewrite, the launcher image and its resources.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -10,13 +10,24 @@
 #include "wyr-pack/pe/resource_tree.h"
 #include "wyr-pack/pe/stub_strings.h"
 #include "wyr-pack/pe/version_record.h"
+#include "wyr-pack/zip/inflate.h"
 #include "wyr-pack/zip/zip_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ZipListing listing;
     std::string detail;
+    // Raw DEFLATE data never unpacks past its limit.
+    std::vector<uint8_t> unpacked;
+    if (inflateRaw(data, size, 1 << 16, unpacked) != InflateResult::tooLarge && unpacked.size() > (1 << 16))
+        abort();
     if (readZipListing(data, size, listing, detail) == ZipProblem::none) {
+        MemorySource source(data, size);
+        for (const ZipEntry& entry : listing.entries) {
+            if (readEntryData(source, entry, 1 << 16, unpacked, detail) == ZipProblem::none &&
+                unpacked.size() != entry.uncompressedSize)
+                abort();
+        }
         // Whatever the reader accepts, the writer must turn into an archive that reads back
         // with the same entries in the same order.
         ZipWriter writer;

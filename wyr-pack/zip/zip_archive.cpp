@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "wyr-pack/byte_order.h"
+#include "wyr-pack/zip/inflate.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ ZipProblem readWideEntryFields(const uint8_t* central, size_t nameSize, size_t e
         detail = "archives split over several disks are not supported";
         return ZipProblem::unsupported;
     }
+    entry.uncompressedSize = uncompressedSize;
     if (uncompressedSize >= wideMarker || compressedSize >= wideMarker || localOffset >= wideMarker) {
         detail = "entry " + entry.name + " needs ZIP64 sizes or offsets of 4 GiB or more, which are not supported";
         return ZipProblem::unsupported;
@@ -287,6 +289,7 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
         entry.centralSize = recordSize;
         uint64_t compressedSize = read32(central + 20);
         uint64_t localOffset = read32(central + 42);
+        entry.uncompressedSize = read32(central + 24);
         if (compressedSize == wideMarker || read32(central + 24) == wideMarker || localOffset == wideMarker ||
             read16(central + 34) == 0xFFFF) {
             problem = readWideEntryFields(central, nameSize, extraSize, entry, compressedSize, localOffset, detail);
@@ -331,6 +334,10 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
         }
         entry.localOffset = localStart;
         entry.localSize = runSize;
+        entry.dataOffset = localStart + dataStart;
+        entry.compressedSize = compressedSize;
+        entry.method = static_cast<uint16_t>(read16(central + 10));
+        entry.crc = read32(central + 16);
         listing.entries.push_back(entry);
         at += recordSize;
     }
@@ -349,6 +356,44 @@ uint32_t zipCrc32(const uint8_t* bytes, size_t size)
     for (size_t index = 0; index < size; ++index)
         crc = table.values[(crc ^ bytes[index]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
+}
+
+ZipProblem readEntryData(ZipSource& source, const ZipEntry& entry, size_t limit, std::vector<uint8_t>& data,
+                         std::string& detail)
+{
+    data.clear();
+    // Deflate adds at most a few bytes per 16 KiB block to data it cannot shrink.
+    if (entry.uncompressedSize > limit || entry.compressedSize > limit + limit / 8 + 64) {
+        detail = "entry " + entry.name + " is larger than the " + number(limit) + " bytes read of it";
+        return ZipProblem::unsupported;
+    }
+    std::vector<uint8_t> packed(static_cast<size_t>(entry.compressedSize));
+    if (!source.read(entry.dataOffset, packed.size(), packed.data())) {
+        detail = "the data of entry " + entry.name + " cannot be read";
+        return ZipProblem::truncated;
+    }
+    if (entry.method == 0) {
+        data.swap(packed);
+    } else if (entry.method == 8) {
+        InflateResult result = inflateRaw(packed.data(), packed.size(), limit, data);
+        if (result == InflateResult::tooLarge) {
+            detail = "entry " + entry.name + " unpacks to more than " + number(limit) + " bytes";
+            return ZipProblem::unsupported;
+        }
+        if (result == InflateResult::damaged) {
+            detail = "the compressed data of entry " + entry.name + " is damaged";
+            return ZipProblem::inconsistent;
+        }
+    } else {
+        detail =
+            "entry " + entry.name + " is compressed by method " + number(entry.method) + ", which is not supported";
+        return ZipProblem::unsupported;
+    }
+    if (data.size() != entry.uncompressedSize || zipCrc32(data.data(), data.size()) != entry.crc) {
+        detail = "the data of entry " + entry.name + " does not match its size or CRC";
+        return ZipProblem::inconsistent;
+    }
+    return ZipProblem::none;
 }
 
 bool endRecordStandsAlone(const std::vector<uint8_t>& archive, size_t commentSize)

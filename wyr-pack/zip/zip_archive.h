@@ -39,6 +39,12 @@ struct ZipEntry {
     // Where, inside the central record, a ZIP64 extra field holds the local header's offset;
     // 0 when the record's own 32-bit field holds it.
     size_t wideOffsetField = 0;
+    // What readEntryData needs: the compressed data's place, method, sizes and check.
+    uint64_t dataOffset = 0;
+    uint64_t compressedSize = 0;
+    uint64_t uncompressedSize = 0;
+    uint16_t method = 0;
+    uint32_t crc = 0;
 };
 
 struct ZipListing {
@@ -61,6 +67,11 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
 ZipProblem readZipListing(const uint8_t* bytes, size_t size, ZipListing& listing, std::string& detail);
 
 uint32_t zipCrc32(const uint8_t* bytes, size_t size);
+
+// Reads one entry's content, stored or deflated, of at most 'limit' bytes, and checks its CRC.
+// Only small entries, such as a manifest or a service file, are read whole.
+ZipProblem readEntryData(ZipSource& source, const ZipEntry& entry, size_t limit, std::vector<uint8_t>& data,
+                         std::string& detail);
 
 // True when the end record that starts 'commentSize' + 22 bytes before the end of 'archive' is
 // the only place in its own bytes and the comment where the record's signature occurs. A reader
