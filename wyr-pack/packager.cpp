@@ -18,6 +18,8 @@
 #include "wyr-pack/console_output.h"
 #include "wyr-pack/file_io.h"
 #include "wyr-pack/interruption.h"
+#include "wyr-pack/jar_manifest.h"
+#include "wyr-pack/jar_merge.h"
 #include "wyr-pack/pe/icon_group.h"
 #include "wyr-pack/pe/launcher_kind.h"
 #include "wyr-pack/pe/manifest_code_page.h"
@@ -267,35 +269,6 @@ void printDesktopResources(const uint8_t* bytes, size_t size)
     printOutput("version record: none\n");
 }
 
-bool describeZipProblem(ZipProblem problem, const std::string& what, const std::string& detail, std::string& message)
-{
-    switch (problem) {
-    case ZipProblem::none: return false;
-    case ZipProblem::notZip: message = what + " is not a ZIP archive (" + detail + ")"; break;
-    case ZipProblem::truncated: message = what + " is truncated: " + detail; break;
-    case ZipProblem::inconsistent: message = what + " has a central directory that does not add up: " + detail; break;
-    case ZipProblem::unsupported: message = what + ": " + detail; break;
-    }
-    return true;
-}
-
-bool isManifest(const std::string& name) { return equalsIgnoringCase(name.c_str(), "META-INF/MANIFEST.MF"); }
-
-// Signature files only match their own jar's manifest; with another manifest they would make
-// the runtime reject the archive.
-bool isSignatureFile(const std::string& name)
-{
-    if (!startsWithIgnoringCase(name.c_str(), "META-INF/", 9) || name.find('/', 9) != std::string::npos)
-        return false;
-    size_t dot = name.rfind('.');
-    std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
-    for (const char* signatureSuffix : {".SF", ".RSA", ".DSA", ".EC"}) {
-        if (equalsIgnoringCase(suffix.c_str(), signatureSuffix))
-            return true;
-    }
-    return startsWithIgnoringCase(name.c_str() + 9, "SIG-", 4);
-}
-
 bool holdsBridge(const std::set<std::string>& names)
 {
     for (const char* name : bridgeEntryNames) {
@@ -375,44 +348,6 @@ bool checkShadowedFlags(const std::vector<uint8_t>& fileBytes, const std::string
             problem = line.flag + " would have no effect: the settings file " + inQuotes(file) + " has a " +
                       settingsKeyName(line.key) + " line already, and the launcher reads only the first";
             return false;
-        }
-    }
-    return true;
-}
-
-// Merges the jars' entries: the first occurrence of a name wins. The manifest is that of the
-// first jar that has one, and only that jar keeps its signature files. Only the jars' central
-// directories are read here; their entries are copied when the package is written.
-bool mergeJars(const std::vector<std::string>& jars, ZipWriter& writer, std::set<std::string>& names,
-               std::vector<uint64_t>& sizes, std::string& problem)
-{
-    std::vector<ZipListing> listings(jars.size());
-    sizes.assign(jars.size(), 0);
-    size_t manifestJar = jars.size();
-    for (size_t index = 0; index < jars.size() && interruption() == 0; ++index) {
-        const std::string& jar = jars[index];
-        std::string detail;
-        InputFile file;
-        if (!file.open(jar, detail)) {
-            problem = "cannot read the JAR " + inQuotes(jar) + ": " + detail;
-            return false;
-        }
-        sizes[index] = file.size();
-        ZipProblem read = readZipListing(file, listings[index], detail);
-        if (describeZipProblem(read, "the JAR " + inQuotes(jar), detail, problem))
-            return false;
-        for (const ZipEntry& entry : listings[index].entries) {
-            if (manifestJar == jars.size() && isManifest(entry.name))
-                manifestJar = index;
-        }
-    }
-    for (size_t index = 0; index < listings.size(); ++index) {
-        for (const ZipEntry& entry : listings[index].entries) {
-            if (index != manifestJar && (isManifest(entry.name) || isSignatureFile(entry.name)))
-                continue;
-            if (!names.insert(entry.name).second)
-                continue;
-            writer.addCopied(index, listings[index].directory.data(), entry);
         }
     }
     return true;
@@ -498,6 +433,68 @@ bool finishArchive(ZipWriter& writer, std::set<std::string>& names, const std::s
     return false;
 }
 
+// The value of the first line of 'key' in a settings text, as the launcher reads it; false when
+// there is none.
+bool firstKeyValue(const std::string& text, const char* key, std::string& value)
+{
+    LineReader reader(text.c_str());
+    TextBuffer line;
+    size_t length = strlen(key);
+    while (reader.nextLine(line)) {
+        const char* start = line.CStr();
+        while (*start == ' ')
+            ++start;
+        if (startsWithIgnoringCase(start, key, static_cast<int32_t>(length))) {
+            start += length;
+            while (*start == ' ')
+                ++start;
+            value = start;
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the merge made of the jars: where the main class comes from, whether the archive is
+// multi-release, and the providers of each service file.
+bool printMergedJars(ZipSource& source, const ZipListing& listing, const std::string& settings, std::string& problem)
+{
+    std::vector<ManifestAttribute> attributes;
+    std::vector<const ZipEntry*> services;
+    std::vector<uint8_t> bytes;
+    std::string detail;
+    for (const ZipEntry& entry : listing.entries) {
+        if (isServiceFile(entry.name))
+            services.push_back(&entry);
+        if (!isManifest(entry.name) || !attributes.empty())
+            continue;
+        if (describeZipProblem(readEntryData(source, entry, largestJarText, bytes, detail), "manifest", detail,
+                               problem))
+            return false;
+        attributes = readMainAttributes(std::string(bytes.begin(), bytes.end()));
+    }
+    std::string mainClass;
+    const std::string* attribute = findAttribute(attributes, "Main-Class");
+    if (!firstKeyValue(settings, "mainclass", mainClass))
+        printOutput("main class: none\n");
+    else if (attribute != nullptr && *attribute == mainClass)
+        printOutput("main class: %s (the manifest's Main-Class)\n", mainClass.c_str());
+    else
+        printOutput("main class: %s (the mainclass line)\n", mainClass.c_str());
+    printOutput("multi-release: %s\n", isMultiRelease(attributes) ? "yes" : "no");
+    printOutput("service files: %zu\n", services.size());
+    for (const ZipEntry* entry : services) {
+        if (describeZipProblem(readEntryData(source, *entry, largestJarText, bytes, detail), "service file", detail,
+                               problem))
+            return false;
+        std::string providers;
+        for (const std::string& provider : serviceProviders(std::string(bytes.begin(), bytes.end())))
+            providers += (providers.empty() ? "" : ", ") + provider;
+        printOutput("  %s: %s\n", entry->name.c_str(), providers.c_str());
+    }
+    return true;
+}
+
 } // namespace
 
 std::string buildSettingsText(const std::vector<uint8_t>& fileBytes, const std::vector<SettingLine>& settings)
@@ -561,7 +558,27 @@ int runPack(const PackOptions& options)
             !checkShadowedFlags(settingsBytes, options.settingsFile, options.settings, problem))
             return failure(problem);
     }
-    std::vector<SettingLine> lines = options.settings;
+    // The jars are read before the settings are written: the first jar's manifest may give
+    // the main class and VM options.
+    ZipWriter writer;
+    std::set<std::string> names;
+    MergedJars merged;
+    if (!mergeJars(options.jars, writer, names, merged, problem))
+        return failure(problem);
+    std::vector<SettingLine> lines;
+    for (const std::string& option : merged.vmOptions)
+        lines.push_back({SettingsKey::option, option, "the manifest of " + inQuotes(options.jars[0])});
+    lines.insert(lines.end(), options.settings.begin(), options.settings.end());
+    bool mainClassGiven = holdsKeyLine(std::string(settingsBytes.begin(), settingsBytes.end()), SettingsKey::mainClass);
+    for (const SettingLine& line : options.settings)
+        mainClassGiven = mainClassGiven || line.key == SettingsKey::mainClass;
+    if (!mainClassGiven) {
+        if (merged.mainClass.empty())
+            return failure("no main class: give --mainclass CLASS, or a Main-Class attribute in the manifest of the"
+                           " first JAR " +
+                           inQuotes(options.jars[0]));
+        lines.push_back({SettingsKey::mainClass, merged.mainClass, "the Main-Class of " + inQuotes(options.jars[0])});
+    }
     std::string settings = buildSettingsText(settingsBytes, lines);
     // The start-up cache is on unless asked otherwise; a settings file that sets it decides alone.
     // The default line goes in only where it fits: settings that fill the text themselves were
@@ -582,11 +599,6 @@ int runPack(const PackOptions& options)
         !writeDesktopResources(stub, image, options, problem))
         return failure(problem);
 
-    ZipWriter writer;
-    std::set<std::string> names;
-    std::vector<uint64_t> sizes;
-    if (!mergeJars(options.jars, writer, names, sizes, problem))
-        return failure(problem);
     if (!options.noBridge) {
         for (size_t index = 0; index < theBridgeClassCount; ++index) {
             const EmbeddedClass& added = theBridgeClasses[index];
@@ -597,6 +609,8 @@ int runPack(const PackOptions& options)
     std::vector<uint8_t> tail;
     if (!finishArchive(writer, names, settings, tail, problem))
         return failure(problem);
+    for (const std::string& warning : merged.warnings)
+        printError("wyr-pack: %s\n", warning.c_str());
 
     OutputFile output;
     std::error_code error;
@@ -610,7 +624,7 @@ int runPack(const PackOptions& options)
     if (interruption() != 0)
         return 1;
     if (!output.create(options.output, problem) ||
-        !writePackage(output, stub, image, writer, tail, options.jars, sizes, problem) || interruption() != 0 ||
+        !writePackage(output, stub, image, writer, tail, merged.jars, merged.sizes, problem) || interruption() != 0 ||
         !output.commit(permissions, problem))
         return interruption() != 0 ? 1 : failure("cannot write " + inQuotes(options.output) + ": " + problem);
     return 0;
@@ -677,6 +691,8 @@ int runInspect(const std::string& path)
             names.insert(entry.name);
         printOutput("archive entries: %zu\n", listing.entries.size());
         printOutput("bridge classes: %s\n", holdsBridge(names) ? "present" : "absent");
+        if (!printMergedJars(unsignedPart, listing, comment, problem))
+            return failure("the archive of " + inQuotes(path) + " " + problem);
     }
     if (image.portableExecutable) {
         ManifestCodePage codePage = manifestCodePage(bytes.data(), image);

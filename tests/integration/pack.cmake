@@ -1,5 +1,13 @@
-# The packager: round trip on Linux, error handling, PE service texts, the Windows build under wine.
+# The packager: round trip on Linux, error handling, PE service texts, the Windows build under wine, merging.
 wyr_integration_test(pack_roundtrip pack_roundtrip.sh LABELS linux)
 wyr_integration_test(pack_errors pack_errors.sh LABELS linux)
 wyr_integration_test(pack_pe pack_pe.sh LABELS pe)
 wyr_integration_test(pack_wine pack_wine.sh LABELS wine)
+# Merged jars against the same jars on the class path.
+wyr_integration_test(pack_merge pack_merge.sh LABELS linux ARGS checks)
+foreach(runtime java-17-openjdk-amd64 temurin-25-jdk-amd64)
+  if(EXISTS "/usr/lib/jvm/${runtime}/lib/server/libjvm.so")
+    wyr_integration_test(pack_merge_${runtime} pack_merge.sh LABELS linux ARGS run "/usr/lib/jvm/${runtime}")
+  endif()
+endforeach()
+wyr_integration_test(pack_merge_wine pack_merge.sh LABELS wine ARGS wine)

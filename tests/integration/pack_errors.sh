@@ -3,7 +3,7 @@
 . "$(dirname "$0")/pack_lib.sh"
 mkdir "$scratch/work" && cd "$scratch/work" || exit 1
 
-make_jar good.jar Hi "hi"
+make_jar good.jar Hi "hi" Hi
 echo "just text, no archive" > text.jar
 head -c $(( $(stat -c %s good.jar) / 2 )) good.jar > truncated.jar
 # Central directories that do not add up: a wrong entry count, a wrong directory offset.
@@ -40,7 +40,7 @@ cases=(
   "1|the JAR 'truncated.jar' is truncated|out|truncated.jar"
   "1|the JAR 'count.jar' has a central directory that does not add up|out|count.jar"
   "1|the JAR 'offset.jar' has a central directory that does not add up|out|offset.jar"
-  "1|the embedded settings text is 2109 bytes; the launcher reads at most 2048|out|--no-startup-cache|--option|$long_option|good.jar"
+  "1|the embedded settings text is 2123 bytes; the launcher reads at most 2048|out|--no-startup-cache|--option|$long_option|good.jar"
   "1|cannot write 'nowhere/out'|nowhere/out|good.jar"
   "1|cannot write 'folder'|folder|good.jar"
   "1|'good.jar' is also the JAR 'good.jar'|good.jar|good.jar"
@@ -53,7 +53,7 @@ cases=(
   "1|the settings file 'nul.cfg' holds a NUL byte (at byte 13)|out|--settings|nul.cfg|good.jar"
   "1|the settings file 'signature.cfg' holds the ZIP end record signature|out|--settings|signature.cfg|good.jar"
   "1|the settings file 'long.cfg' is 3000 bytes; the launcher reads at most 2048|out|--settings|long.cfg|good.jar"
-  "1|the embedded settings text is 2056 bytes; the launcher reads at most 2048 (2000 of them from the settings file 'short.cfg')|out|--no-startup-cache|--settings|short.cfg|--option|$(printf 'o%.0s' $(seq 47))|good.jar"
+  "1|the embedded settings text is 2070 bytes; the launcher reads at most 2048 (2000 of them from the settings file 'short.cfg')|out|--no-startup-cache|--settings|short.cfg|--option|$(printf 'o%.0s' $(seq 47))|good.jar"
   "1|--minjre would have no effect: the settings file 'minjre.cfg' has a minjre line already|out|--settings|minjre.cfg|--minjre|11|good.jar"
   "1|the JAR 'many.jar': archives of more than 65535 entries (65536) are not supported|out|many.jar"
   "1|the service name is 256 bytes, more than 255|out|--service-name|$(printf 'n%.0s' $(seq 256))|good.jar"
@@ -149,7 +149,7 @@ expect_eq "read-only OUT: no leftovers" "$before" "$(ls -A | sort)"
 make_sparse_jar big.jar 512
 for signal in TERM INT; do
   before=$(ls -A | sort)
-  interrupt_while_writing "$signal" big.out "$scratch/stderr" "$pack" -o big.out big.jar
+  interrupt_while_writing "$signal" big.out "$scratch/stderr" "$pack" -o big.out --mainclass Big big.jar
   expect_eq "SIG$signal: ended by the signal" "$((128 + $(kill -l "$signal")))" "$interrupted_status"
   expect_eq "SIG$signal: nothing left" "$before" "$(ls -A | sort)"
   expect_eq "SIG$signal: message" "wyr-pack: interrupted; big.out was not written" "$(cat "$scratch/stderr")"

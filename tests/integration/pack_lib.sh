@@ -3,9 +3,11 @@
 pack="$WYR_LINUX_DIR/wyr-pack"
 pe_resources="$WYR_SOURCE_DIR/tests/integration/pe_resources.py"
 
-# make_jar JAR CLASS GREETING [MAIN-CLASS]: a jar with one class printing GREETING and its arguments.
+# make_jar JAR CLASS GREETING [MAIN-CLASS]: a jar with one class printing GREETING and its arguments;
+# its manifest's Main-Class is MAIN-CLASS, by default CLASS, none when MAIN-CLASS is "-".
 make_jar() {
-  local jar=$1 class=$2 greeting=$3 main=${4:-}
+  local jar=$1 class=$2 greeting=$3 main=${4:-$2}
+  [ "$main" = - ] && main=
   local work
   work=$(mktemp -d "$scratch/jar.XXXXXX")
   cat > "$work/$class.java" <<JAVA

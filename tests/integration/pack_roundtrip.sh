@@ -14,7 +14,9 @@ printf 'option -Dfrom.file=1\r\nproperty from.file=2' > app.cfg
   --service-name "pack-roundtrip" --display-name "Pack round trip" --description "Packaged by the test" \
   --depends "one/two" first.jar second.jar third.jar 2> err
 expect_eq "pack status" 0 $?
-expect_eq "pack is silent" "" "$(cat err)"
+# Hi stands in two jars: the first jar's wins, and the packager says so.
+expect_eq "pack names the duplicate" \
+  "wyr-pack: 1 entry stands in more than one JAR; the first JAR's are kept, as on the class path: Hi.class" "$(cat err)"
 [ -x app ] || fail "the package is not executable"
 # The archive starts right after the launcher's image, which keeps its length.
 stub_size=$(stat -c %s "$WYR_LINUX_DIR/wyr")
@@ -102,7 +104,7 @@ PY
 # jars | Main-Class of the kept manifest | signed.jar's signature files kept
 while IFS='|' read -r jars main signatures; do
   # shellcheck disable=SC2086
-  "$pack" -o merged $jars
+  "$pack" -o merged --mainclass Hi $jars
   names=$(jar_names merged)
   expect_eq "$jars: manifest" "Main-Class: $main" \
     "$(unzip -p merged META-INF/MANIFEST.MF 2>/dev/null | tr -d '\r' | grep Main-Class)"
@@ -167,7 +169,7 @@ PY
 # jars | entry | its text (a class file's first four bytes)
 while IFS='|' read -r jars entry text; do
   # shellcheck disable=SC2086
-  "$pack" -o wide --no-bridge $jars 2> err
+  "$pack" -o wide --no-bridge --mainclass Hi $jars 2> err
   expect_eq "$jars: pack status" "0 " "$? $(cat err)"
   # The entry's local records, descriptor included, stand in the package byte for byte.
   expect_eq "$jars: copied entry" "$text" "$(python3 -c '
@@ -232,8 +234,9 @@ expect_eq "full name /install status" 1 $?
 expect_eq "full name via /install" "Service '$long_name' install failed." "$output"
 expect_eq "no unit for the full name" "" "$(ls -A "$WYR_SYSTEMD_DIR")"
 
-# A settings text of exactly 2048 bytes is still embedded (2048 = "option " + 2039 + CR LF).
-"$pack" -o limit --no-startup-cache --option "$(printf 'o%.0s' $(seq 2039))" first.jar
+# A settings text of exactly 2048 bytes is still embedded (2048 = "option " + 2025 + CR LF, then
+# "mainclass Hi" + CR LF from first.jar's Main-Class).
+"$pack" -o limit --no-startup-cache --option "$(printf 'o%.0s' $(seq 2025))" first.jar
 expect_contains "2048-byte settings text" "settings text: 2048 bytes" "$("$pack" --inspect limit)"
 
 # A settings file of exactly 2048 bytes whose last line has no line break is embedded as it
