@@ -1,0 +1,71 @@
+// The packager's readers of jar texts: manifest main sections, their rewrite, Class-Path, granted access, services.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wyr-pack/jar_manifest.h"
+
+TEST(JarManifest, MainSectionJoinsContinuationLinesAndEndsAtTheFirstEmptyLine)
+{
+    // A 72-byte line limit splits long values; every line-end form occurs in jars in the wild.
+    std::string manifest = "Manifest-Version: 1.0\r\nClass-Path: lib/a.jar lib/\r\n b.jar\rMain-Class: app.\n Ma\n"
+                           " in\r\nEmpty:\n\nName: app/\nMain-Class: Other\n";
+    std::vector<ManifestAttribute> attributes = readMainAttributes(manifest);
+    ASSERT_EQ(attributes.size(), 4u);
+    EXPECT_EQ(*findAttribute(attributes, "class-path"), "lib/a.jar lib/b.jar");
+    EXPECT_EQ(*findAttribute(attributes, "MAIN-CLASS"), "app.Main");
+    EXPECT_EQ(*findAttribute(attributes, "Empty"), "");
+    EXPECT_EQ(findAttribute(attributes, "Name"), nullptr);
+    EXPECT_EQ(findAttribute(attributes, "Main"), nullptr);
+    EXPECT_TRUE(readMainAttributes("").empty());
+    EXPECT_TRUE(isMultiRelease(readMainAttributes("Multi-Release: TRUE\n")));
+    EXPECT_FALSE(isMultiRelease(readMainAttributes("Multi-Release: false\n")));
+    EXPECT_FALSE(isMultiRelease(readMainAttributes("\nMulti-Release: true\n")));
+}
+
+TEST(JarManifest, ReplacingAnAttributeKeepsEverythingElseAsWritten)
+{
+    std::string yes = "true";
+    // With its continuation line, in the main section only; the entry sections stay.
+    EXPECT_EQ(replaceMainAttribute("A: 1\nmulti-release: fa\n lse\nB: 2\n\nName: x\nMulti-Release: false\n",
+                                   "Multi-Release", &yes),
+              "A: 1\nB: 2\nMulti-Release: true\r\n\nName: x\nMulti-Release: false\n");
+    // The last line without a line end gets one before the added line.
+    EXPECT_EQ(replaceMainAttribute("Manifest-Version: 1.0", "Multi-Release", &yes),
+              "Manifest-Version: 1.0\r\nMulti-Release: true\r\n");
+    EXPECT_EQ(replaceMainAttribute("SplashScreen-Image: a.png\r\nMain-Class: M\r\n", "SplashScreen-Image", nullptr),
+              "Main-Class: M\r\n");
+}
+
+TEST(JarManifest, ClassPathEntriesAreSplitOnSpacesAndDecoded)
+{
+    EXPECT_EQ(splitClassPath("  lib/a%20b.jar\tc.jar  %zz.jar 100%25.jar x%4"),
+              (std::vector<std::string>{"lib/a b.jar", "c.jar", "%zz.jar", "100%.jar", "x%4"}));
+    EXPECT_TRUE(splitClassPath(" ").empty());
+}
+
+TEST(JarManifest, GrantedAccessBecomesTheOptionsJavaJarGives)
+{
+    std::vector<std::string> options, skipped;
+    std::string problem;
+    ASSERT_TRUE(manifestVmOptions(readMainAttributes("Add-Opens: java.base/java.lang  java.base/ /x a/b/c a=b/c m/p\n"
+                                                     "Add-Exports: jdk.internal/sun.misc\n"
+                                                     "Enable-Native-Access:  ALL-UNNAMED \n"),
+                                  options, skipped, problem));
+    EXPECT_EQ(options, (std::vector<std::string>{"--add-exports=jdk.internal/sun.misc=ALL-UNNAMED",
+                                                 "--add-opens=java.base/java.lang=ALL-UNNAMED",
+                                                 "--add-opens=m/p=ALL-UNNAMED", "--enable-native-access=ALL-UNNAMED"}));
+    EXPECT_EQ(skipped, (std::vector<std::string>{"Add-Opens: java.base/", "Add-Opens: /x", "Add-Opens: a/b/c",
+                                                 "Add-Opens: a=b/c"}));
+    EXPECT_FALSE(manifestVmOptions(readMainAttributes("Enable-Native-Access: java.base\n"), options, skipped, problem));
+    EXPECT_EQ(problem, "Enable-Native-Access: java.base; only ALL-UNNAMED is allowed");
+}
+
+TEST(JarManifest, ServiceFilesJoinEachProviderOnceInClassPathOrder)
+{
+    EXPECT_EQ(joinServiceFiles({"# header\r\na.First  # note\r\n\r\n\tb.Second\t\n", "c.Third\rb.Second\na.First",
+                                "#only a comment", "d.Fourth#x"}),
+              "a.First\nb.Second\nc.Third\nd.Fourth\n");
+    EXPECT_EQ(joinServiceFiles({}), "");
+}
