@@ -123,6 +123,7 @@ PY
 # name | java's arguments, in jars/ | wyr-pack's arguments, in jars/ | where it runs (all, or linux)
 jar_sets="services|-cp sm.jar:s1.jar:s2.jar SvcMain|--mainclass SvcMain sm.jar s1.jar s2.jar|all
 multi-release|-cp mrmain.jar:mrlib.jar MrMain|--mainclass MrMain mrmain.jar mrlib.jar|all
+multi-release-first|-cp mrlib.jar:mrmain.jar MrMain|--mainclass MrMain mrlib.jar mrmain.jar|linux
 main-class|-jar app.jar|app.jar|linux
 add-opens|-jar opens.jar|opens.jar|linux
 class-path|-jar app.jar|app.jar|linux
@@ -141,6 +142,8 @@ run)
   # What the class path gives, spelled out: the sets must show the behaviours they stand for.
   expect_eq "services: each provider once, in jar order" "svc.P0 svc.P1 svc.P2" "$(echo $(out/services /test))"
   expect_eq "multi-release: the library's version, the main jar's Shadow" "lib V 11, main Shadow" "$(out/multi-release /test)"
+  expect_eq "multi-release-first: the library's versions, not the later jar's Shadow" "lib V 11, lib Shadow 11" \
+    "$(out/multi-release-first /test)"
   expect_eq "add-opens: reflective access" "java.lang opened" "$(out/add-opens /test)"
   expect_eq "class-path: the jar beside it" "hello from the Class-Path jar" "$(out/class-path /test)"
   expect_eq "duplicate: the first jar's class" "Dup of jar 1" "$(out/duplicate /test)"
