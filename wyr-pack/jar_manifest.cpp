@@ -122,6 +122,12 @@ const std::string* findAttribute(const std::vector<ManifestAttribute>& attribute
     return nullptr;
 }
 
+std::string mainClassOf(const std::vector<ManifestAttribute>& attributes)
+{
+    const std::string* value = findAttribute(attributes, "Main-Class");
+    return value == nullptr ? std::string() : trimmed(*value);
+}
+
 bool isMultiRelease(const std::vector<ManifestAttribute>& attributes)
 {
     const std::string* value = findAttribute(attributes, "Multi-Release");

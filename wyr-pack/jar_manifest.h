@@ -19,6 +19,9 @@ std::vector<ManifestAttribute> readMainAttributes(const std::string& manifest);
 // The value of the first attribute 'name', compared without regard to case; null when absent.
 const std::string* findAttribute(const std::vector<ManifestAttribute>& attributes, const char* name);
 
+// The Main-Class, without the spaces around it, as the java launcher takes it; empty when none.
+std::string mainClassOf(const std::vector<ManifestAttribute>& attributes);
+
 // True when the manifest says Multi-Release: true (in any letter case, as the runtime reads it).
 bool isMultiRelease(const std::vector<ManifestAttribute>& attributes);
 

@@ -242,11 +242,7 @@ bool mergeJars(const std::vector<std::string>& given, ZipWriter& writer, std::se
     }
 
     const std::vector<ManifestAttribute>& main = inputs[0].attributes;
-    if (const std::string* mainClass = findAttribute(main, "Main-Class")) {
-        size_t first = mainClass->find_first_not_of(" \t");
-        if (first != std::string::npos)
-            merged.mainClass = mainClass->substr(first, mainClass->find_last_not_of(" \t") - first + 1);
-    }
+    merged.mainClass = mainClassOf(main);
     std::vector<std::string> skipped;
     if (!manifestVmOptions(main, merged.vmOptions, skipped, problem)) {
         problem = "the manifest of " + inQuotes(inputs[0].path) + " says " + problem;

@@ -474,10 +474,9 @@ bool printMergedJars(ZipSource& source, const ZipListing& listing, const std::st
         attributes = readMainAttributes(std::string(bytes.begin(), bytes.end()));
     }
     std::string mainClass;
-    const std::string* attribute = findAttribute(attributes, "Main-Class");
     if (!firstKeyValue(settings, "mainclass", mainClass))
         printOutput("main class: none\n");
-    else if (attribute != nullptr && *attribute == mainClass)
+    else if (!mainClass.empty() && mainClass == mainClassOf(attributes))
         printOutput("main class: %s (the manifest's Main-Class)\n", mainClass.c_str());
     else
         printOutput("main class: %s (the mainclass line)\n", mainClass.c_str());
@@ -564,7 +563,7 @@ int runPack(const PackOptions& options)
     std::set<std::string> names;
     MergedJars merged;
     if (!mergeJars(options.jars, writer, names, merged, problem))
-        return failure(problem);
+        return interruption() != 0 ? 1 : failure(problem);
     std::vector<SettingLine> lines;
     for (const std::string& option : merged.vmOptions)
         lines.push_back({SettingsKey::option, option, "the manifest of " + inQuotes(options.jars[0])});

@@ -91,7 +91,7 @@ else
   (cd "$scratch" && zip -q app.jar readme.txt) || fail "zip"
   # No restart on failure: Wine refuses a part of it, and says so in a line of its own.
   "$WYR_LINUX_DIR/wyr-pack" -o "$installer" --launcher "$launcher" --service-name "$service" \
-    --display-name "dispatch test $$" --restart no "$scratch/app.jar" >/dev/null || fail "packing"
+    --display-name "dispatch test $$" --restart no --mainclass app.Main "$scratch/app.jar" >/dev/null || fail "packing"
   trap 'wine_run "$installer" /uninstall >/dev/null; rm -rf "$scratch"' EXIT
   probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
   start_type() {

@@ -89,6 +89,18 @@ wait_for_cache_helpers() {
     fail "start-up cache helpers still at work in $1 after two minutes: $(ls -A "$1" | tr '\n' ' ')"
 }
 
+# comment_out_mainclass PACKAGE CLASS: turns the package's embedded line "mainclass CLASS" into a
+# comment of the same length, for runs of a launcher without a main class, which wyr-pack never
+# writes.
+comment_out_mainclass() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[data.rindex(b"mainclass " + sys.argv[2].encode() + b"\r\n")] = ord("#")
+open(sys.argv[1], "wb").write(data)
+PY
+}
+
 finish() {
   if [ "$test_failures" -gt 0 ]; then
     echo "$test_name: $test_failures failure(s)" >&2

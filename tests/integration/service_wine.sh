@@ -47,7 +47,7 @@ install_service() {
 }
 
 # --- registration: demand start, quoted path, dependencies, description; auto; twice; removal --------
-pack reg --display-name "Registration test $suffix" --description "Registered by the tests" --depends "AlphaSvc/BetaSvc"
+pack reg --mainclass app.Main --display-name "Registration test $suffix" --description "Registered by the tests" --depends "AlphaSvc/BetaSvc"
 installed+=("$app_dir/reg.exe")
 run reg /install
 # Wine refuses to count non-crash failures: the installation says so.
@@ -104,7 +104,7 @@ wyr: service manager delayed automatic start: refused (error 87)" "$trace"
 ask config reg
 expect_contains "install delayed: automatic start" $'start 2\n' "$answer"
 run reg /uninstall
-pack norestart --display-name "No restart test $suffix" --restart no
+pack norestart --mainclass app.Main --display-name "No restart test $suffix" --restart no
 installed+=("$app_dir/norestart.exe")
 run_traced norestart /install
 expect_eq "--restart no: installed without a word more" "Service 'norestart$suffix' installed successfully." "$out"
@@ -122,7 +122,7 @@ long_dir=$scratch
 for _ in 1 2 3 4; do long_dir+=/$(printf '%060d' 0); done
 mkdir -p "$long_dir"
 "$WYR_LINUX_DIR/wyr-pack" -o "$long_dir/long.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --service-name "long$suffix" \
-  --display-name "Long path test $suffix" "$scratch/app.jar" >/dev/null || fail "packing long"
+  --mainclass app.Main --display-name "Long path test $suffix" "$scratch/app.jar" >/dev/null || fail "packing long"
 installed+=("$long_dir/long.exe")
 out=$(wine_run "$long_dir/long.exe" /install | strip_cr; exit "${PIPESTATUS[0]}")
 status=$?

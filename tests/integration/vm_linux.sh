@@ -104,7 +104,8 @@ expect_eq "main class in slash form" "0 argc=0" "$status $(head -1 <<<"$out")"
 
 # A mainclass line in the settings file alone does not count.
 printf 'jvmdll %s\r\n' "$jvm" >"$scratch/embedded-none.txt"
-pack embedded-none --settings "$scratch/embedded-none.txt"
+pack embedded-none --settings "$scratch/embedded-none.txt" --mainclass vmtest.Probe
+comment_out_mainclass "$scratch/embedded-none" vmtest.Probe
 printf 'mainclass vmtest.Probe\r\n' >"$scratch/embedded-none.cfg"
 launch embedded-none /test
 expect_eq "mainclass only in the settings file" "7 The main startup class could not be found." "$status $out"

@@ -65,7 +65,8 @@ while IFS='|' read -r label lines own; do
   runtime plain ''
   printf '%b' "$lines" >"$scratch/few.txt"
   "$WYR_LINUX_DIR/wyr-pack" -o "$scratch/few.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --settings "$scratch/few.txt" \
-    "$scratch/app.jar" >/dev/null || fail "packing few"
+    --mainclass app.Main "$scratch/app.jar" >/dev/null || fail "packing few"
+  comment_out_mainclass "$scratch/few.exe" app.Main
   JAVA_HOME="$here\\rt" launch few /test
   # shellcheck disable=SC2206
   options=($own "-Djava.class.path=$here\\few.exe" "-Dwyr.app.path=$here\\few.exe" "-Dapplication.home=$here\\")
@@ -118,7 +119,7 @@ while IFS='|' read -r label double script flags expected_status expected_out wan
   [ -z "$wanted" ] || expect_contains "$label: log" "$wanted" "$log"
   [ -z "$unwanted" ] || expect_not_contains "$label: log" "$unwanted" "$log"
 done <<'CASES'
-no runtime file||||1|Java Runtime Environment not found.||
+no runtime file|||--mainclass app.Main|1|Java Runtime Environment not found.||
 not a library|text||--mainclass app.Main|1|Java Runtime Environment not found.||
 library without JNI_CreateJavaVM|no_entry||--mainclass app.Main|2|Java Runtime Environment not valid.||JNI_CreateJavaVM
 creation fails|plain|create fail|--mainclass app.Main|4|Java Virtual Machine starts failed.|JNI_CreateJavaVM -> -1|FindClass
