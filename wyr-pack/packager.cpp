@@ -323,17 +323,26 @@ bool checkSettingsText(const std::string& text, size_t fileSize, const std::stri
     return true;
 }
 
-// True when a line of 'text' belongs to 'key', by the launcher's own line reader and key rule.
-bool holdsKeyLine(const std::string& text, SettingsKey key)
+// The value of the first line of 'key' in a settings text, by the launcher's own line reader and
+// key rule. False when there is none.
+bool firstKeyValue(const std::string& text, SettingsKey key, std::string& value)
 {
     const char* name = settingsKeyName(key);
     LineReader reader(text.c_str());
     TextBuffer line;
     while (reader.nextLine(line)) {
-        if (keyLineValue(line.CStr(), name, static_cast<int32_t>(strlen(name))) != nullptr)
+        if (const char* found = keyLineValue(line.CStr(), name, static_cast<int32_t>(strlen(name)))) {
+            value = found;
             return true;
+        }
     }
     return false;
+}
+
+bool holdsKeyLine(const std::string& text, SettingsKey key)
+{
+    std::string value;
+    return firstKeyValue(text, key, value);
 }
 
 // The launcher reads only the first line of these keys, and the settings file's lines come
@@ -433,28 +442,6 @@ bool finishArchive(ZipWriter& writer, std::set<std::string>& names, const std::s
     return false;
 }
 
-// The value of the first line of 'key' in a settings text, as the launcher reads it; false when
-// there is none.
-bool firstKeyValue(const std::string& text, const char* key, std::string& value)
-{
-    LineReader reader(text.c_str());
-    TextBuffer line;
-    size_t length = strlen(key);
-    while (reader.nextLine(line)) {
-        const char* start = line.CStr();
-        while (*start == ' ')
-            ++start;
-        if (startsWithIgnoringCase(start, key, static_cast<int32_t>(length))) {
-            start += length;
-            while (*start == ' ')
-                ++start;
-            value = start;
-            return true;
-        }
-    }
-    return false;
-}
-
 // What the merge made of the jars: where the main class comes from, whether the archive is
 // multi-release, and the providers of each service file.
 bool printMergedJars(ZipSource& source, const ZipListing& listing, const std::string& settings, std::string& problem)
@@ -474,7 +461,7 @@ bool printMergedJars(ZipSource& source, const ZipListing& listing, const std::st
         attributes = readMainAttributes(std::string(bytes.begin(), bytes.end()));
     }
     std::string mainClass;
-    if (!firstKeyValue(settings, "mainclass", mainClass))
+    if (!firstKeyValue(settings, SettingsKey::mainClass, mainClass))
         printOutput("main class: none\n");
     else if (!mainClass.empty() && mainClass == mainClassOf(attributes))
         printOutput("main class: %s (the manifest's Main-Class)\n", mainClass.c_str());
