@@ -215,13 +215,19 @@ private:
     RotatingLog log;
 };
 
+// The capture's threads write into it until the very end of the process, after any destructor
+// of static storage could have run: it is made once and kept for the process's life.
+ServiceOutputLog* theServiceOutputLog = nullptr;
+
 } // namespace
 
 void startServiceLog()
 {
     TextBuffer problems;
     LogSettings settings = readLogSettings(problems);
-    if (!startOutputCapture(*new ServiceOutputLog(settings)))
+    if (theServiceOutputLog == nullptr)
+        theServiceOutputLog = new ServiceOutputLog(settings);
+    if (!startOutputCapture(*theServiceOutputLog))
         return;
     if (problems.length > 0) {
         printf("%s", problems.CStr());
