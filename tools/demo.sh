@@ -159,7 +159,12 @@ SCRIPT
     "$wine" "$exe" "$command" > "$folder/output" 2>/dev/null || status=$?
     tr -d '\r' < "$folder/output"
     [ "$status" -eq 0 ] || echo "   (exit status $status)"
-    # Let the clock tick between the controls.
+    # Let the clock tick between the controls. Its handler of pause and continue is registered
+    # before its first tick: on a busy machine the runtime takes longer than two seconds to get
+    # there, and a pause asked for earlier is refused.
+    if [ -n "$jdk" ] && [ "$command" = /start ]; then
+      for _ in $(seq 300); do grep -q 'tick 1 ' "$folder/clock-service.log" 2>/dev/null && break; sleep 0.1; done
+    fi
     [ -z "$jdk" ] || case $command in /start|/pause|/continue) sleep 2 ;; esac
   done
   if [ -n "$jdk" ]; then
