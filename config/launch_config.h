@@ -62,6 +62,9 @@ TextBuffer expandVariables(const TextBuffer& text);
 // A relative path joined to ExeDirectory when it exists there, else to StartDirectory when it
 // exists there, else to ExeDirectory.
 TextBuffer resolvePath(const TextBuffer& path);
+// The expanded value of a folder setting, a relative folder taken from ExeDirectory's; empty when
+// the key has no line or an empty one.
+TextBuffer folderSetting(SettingsKey key);
 // A queryKey callback: adds each expanded value to the TextList that 'context' points to.
 void collectTextList(void* context, const char* value);
 

@@ -17,6 +17,8 @@ enum class SettingsKey {
     logSize,
     logFiles,
     startupCache,
+    workdir,
+    env,
     count
 };
 
@@ -51,6 +53,8 @@ inline constexpr SettingsKeyFacts settingsKeys[] = {
     {SettingsKey::logSize, "log_size", KeyLines::first, KeyPlace::fileThenEmbedded},
     {SettingsKey::logFiles, "log_files", KeyLines::first, KeyPlace::fileThenEmbedded},
     {SettingsKey::startupCache, "startup_cache", KeyLines::first, KeyPlace::fileThenEmbedded},
+    {SettingsKey::workdir, "workdir", KeyLines::first, KeyPlace::fileThenEmbedded},
+    {SettingsKey::env, "env", KeyLines::all, KeyPlace::fileThenEmbedded},
 };
 
 inline constexpr size_t settingsKeyCount = sizeof(settingsKeys) / sizeof(settingsKeys[0]);

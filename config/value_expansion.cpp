@@ -67,6 +67,14 @@ TextBuffer resolvePath(const TextBuffer& path)
     return besideExecutable;
 }
 
+TextBuffer folderSetting(SettingsKey key)
+{
+    TextBuffer folder = expandVariables(theLaunchConfig->settingValue(key));
+    if (folder.length == 0 || isAbsolutePath(folder.CStr()))
+        return folder;
+    return Concat(ExeDirectory, folder.CStr());
+}
+
 void collectTextList(void* context, const char* value)
 {
     TextBuffer expanded = expandVariables(TextBuffer(value));

@@ -50,13 +50,8 @@ LogSettings readLogSettings(TextBuffer& problems)
 {
     LogSettings settings;
     settings.baseName.Append(executableBaseName(theLaunchConfig->exePath));
-    TextBuffer folder = expandVariables(theLaunchConfig->settingValue(SettingsKey::logFolder));
-    if (folder.length == 0)
-        settings.folder.Append(ExeDirectory);
-    else if (isAbsolutePath(folder.CStr()))
-        settings.folder.Append(folder);
-    else
-        settings.folder.Append(Concat(ExeDirectory, folder.CStr()));
+    TextBuffer folder = folderSetting(SettingsKey::logFolder);
+    settings.folder.Append(folder.length == 0 ? ExeDirectory : folder);
     if (settings.folder.length > 0 && !isFolderSeparator(settings.folder.chars[settings.folder.length - 1]))
         settings.folder.Append(&folderSeparator, 1);
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "config/launch_config.h"
+#include "config/process_settings.h"
 #include "discovery/runtime_search.h"
 #include "discovery/version_check.h"
 #include "platform/messages.h"
@@ -85,12 +86,16 @@ LaunchError checkVersion(JvmHost& host, VersionPair& runtime, VersionPair& requi
     return versionBelow(runtime, required) ? VmVersionTooLow : LaunchOk;
 }
 
-void report(LaunchError outcome, VersionPair runtime, VersionPair required)
+// 'folder' is the workdir, which a WorkdirMissing message names.
+void report(LaunchError outcome, VersionPair runtime, VersionPair required, TextBuffer& folder)
 {
     TextBuffer message;
     if (outcome == VmVersionTooLow) {
         TextBuffer format = loadMessageText(VmVersionTooLow);
         formatText(message, format.CStr(), runtime.major, runtime.minor, required.major, required.minor);
+    } else if (outcome == WorkdirMissing) {
+        TextBuffer format = loadMessageText(WorkdirMissing);
+        formatText(message, format.CStr(), folder.CStr());
     } else {
         assignMessageText(message, static_cast<uint16_t>(outcome));
     }
@@ -103,15 +108,21 @@ void report(LaunchError outcome, VersionPair runtime, VersionPair required)
 LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainHook)
 {
     JvmHost& host = *theJvmHost;
+    // Before anything reads the environment: the options' references and the runtime search
+    // (JAVA_HOME) see what the env lines set.
+    applyEnvironmentSettings();
     gatherOptions(host);
 
     VersionPair runtime;
     VersionPair required;
     LaunchError outcome;
+    TextBuffer folder;
     {
         TextBuffer library = findJvmLibrary();
         addStartupCacheOptions(host, library.CStr());
-        outcome = static_cast<LaunchError>(host.createVm(library.CStr()));
+        // The lookups above take relative paths from the start folder, as documented; the
+        // runtime and the program take theirs from the workdir.
+        outcome = enterWorkingFolder(folder) ? static_cast<LaunchError>(host.createVm(library.CStr())) : WorkdirMissing;
     }
     if (outcome == LaunchOk)
         outcome = checkVersion(host, runtime, required);
@@ -124,6 +135,6 @@ LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainH
         outcome = static_cast<LaunchError>(runMainClass(host, mainClass.CStr(), count, args));
     }
     if (outcome != LaunchOk)
-        report(outcome, runtime, required);
+        report(outcome, runtime, required, folder);
     return outcome;
 }

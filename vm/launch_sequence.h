@@ -14,6 +14,7 @@ enum LaunchError {
     VmVersionTooLow = MessageVmVersionTooLow,
     MainClassNotFound = MessageMainClassNotFound,
     MainMethodMissing = MessageMainMethodMissing,
+    WorkdirMissing = MessageWorkdirMissing,
 };
 
 // Runs on the calling thread once the VM exists and its version passed; the result is ignored.

@@ -44,6 +44,8 @@ const char* const packUsage =
     "  --log-folder FOLDER      log_folder: where a Windows service's output goes (default: beside it)\n"
     "  --log-size SIZE          log_size: the size a log file grows to, such as 10M (the default) or 512K\n"
     "  --log-files COUNT        log_files: the log files kept, newest included, 1 to 100 (default 5)\n"
+    "  --workdir FOLDER         workdir: the folder the program runs in (default: the one it starts in)\n"
+    "  --env NAME=VALUE         env: an environment variable, set before the runtime search (repeatable)\n"
     "Service flags, written into the launcher's string table:\n"
     "  --service-name NAME      the service name (default wyr)\n"
     "  --display-name TEXT      the name service lists show\n"
@@ -95,8 +97,9 @@ bool checkSettingValue(const std::string& flag, SettingsKey key, const std::stri
         problem = flag + " value holds the ZIP end record signature (PK 05 06)";
         return false;
     }
-    if (key == SettingsKey::property && (value.empty() || value[0] == '=' || value.find('=') == std::string::npos)) {
-        problem = "--property takes NAME=VALUE, not '" + value + "'";
+    if ((key == SettingsKey::property || key == SettingsKey::env) &&
+        (value.empty() || value[0] == '=' || value.find('=') == std::string::npos)) {
+        problem = flag + " takes NAME=VALUE, not '" + value + "'";
         return false;
     }
     if (key == SettingsKey::minJre && !isVersionText(value.c_str())) {
@@ -113,8 +116,8 @@ bool checkSettingValue(const std::string& flag, SettingsKey key, const std::stri
         problem = "--log-files takes a number from 1 to " + std::to_string(mostLogFiles) + ", not '" + value + "'";
         return false;
     }
-    if (key == SettingsKey::logFolder && value.empty()) {
-        problem = "--log-folder needs a folder";
+    if ((key == SettingsKey::logFolder || key == SettingsKey::workdir) && value.empty()) {
+        problem = flag + " needs a folder";
         return false;
     }
     if (key == SettingsKey::mainClass && value.empty()) {

@@ -67,6 +67,8 @@ TextBuffer currentDirectory()
     return TextBuffer(buffer);
 }
 
+bool changeCurrentDirectory(const char* path) { return chdir(path) == 0; }
+
 bool readEnvironment(const char* name, TextBuffer& value)
 {
     value.SetLength(0);
@@ -96,6 +98,8 @@ int userLanguageIsChinese()
     const char* locale = localeVariable("LC_MESSAGES");
     return strncmp(locale, "zh_CN", 5) == 0 || strncmp(locale, "zh_SG", 5) == 0 ? 1 : 0;
 }
+
+bool setEnvironment(const char* name, const char* value) { return setenv(name, value, 1) == 0; }
 
 void removeEnvironment(const char* name) { unsetenv(name); }
 

@@ -29,6 +29,8 @@ TextBuffer currentDirectory()
     return TextBuffer(buffer, static_cast<int32_t>(length));
 }
 
+bool changeCurrentDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
 bool readEnvironment(const char* name, TextBuffer& value)
 {
     value.SetLength(0);
@@ -42,6 +44,17 @@ bool readEnvironment(const char* name, TextBuffer& value)
         return false;
     value.Append(found, static_cast<int32_t>(strlen(found)));
     return true;
+}
+
+bool setEnvironment(const char* name, const char* value)
+{
+    // The C library's copy first: its _putenv also writes the block, and takes an empty value for a
+    // removal, so the block is set last to keep an empty value defined there.
+    TextBuffer entry(name);
+    entry.Append("=", 1);
+    entry.Append(value, static_cast<int32_t>(strlen(value)));
+    bool copied = _putenv(entry.CStr()) == 0;
+    return SetEnvironmentVariableA(name, value) != 0 && copied;
 }
 
 void removeEnvironment(const char* name)

@@ -22,6 +22,7 @@ printf 'option %.0s-Xss1m\r\n' $(seq 200) > long.cfg
 printf 'option -Xmx1g\r\n  MinJre 1.8\r\n' > minjre.cfg
 printf 'LOG_SIZE 2M\n' > log.cfg
 printf 'restart no\n' > restart.cfg
+printf 'workdir /srv/app\n' > workdir.cfg
 { printf 'option -Dpad='; printf 'y%.0s' $(seq 1985); printf '\r\n'; } > short.cfg
 # More entries than a plain end record can count, so the jar has ZIP64 end records.
 python3 -c '
@@ -81,6 +82,9 @@ cases=(
   "2|unknown option --frobnicate|out|--frobnicate|good.jar"
   "2|unknown option --startup-cache|out|--startup-cache|auto|good.jar"
   "2|--property takes NAME=VALUE|out|--property|novalue|good.jar"
+  "2|--env takes NAME=VALUE, not 'novalue'|out|--env|novalue|good.jar"
+  "2|--env takes NAME=VALUE, not '=x'|out|--env|=x|good.jar"
+  "2|--env takes NAME=VALUE, not ''|out|--env=|good.jar"
   "2|--minjre takes a version such as 8, 1.8, 11 or 21.0.2, not '1.x'|out|--minjre|1.x|good.jar"
   "2|--minjre takes a version|out|--minjre|8.|good.jar"
   "2|--minjre takes a version such as 8, 1.8, 11 or 21.0.2, not '1.8.0_392'|out|--minjre|1.8.0_392|good.jar"
@@ -96,6 +100,9 @@ cases=(
   "2|--log-size takes a size|out|--log-size|10 M|good.jar"
   "2|--log-files takes a number from 1 to 100, not '0'|out|--log-files|0|good.jar"
   "2|--log-folder needs a folder|out|--log-folder=|good.jar"
+  "2|--workdir needs a folder|out|--workdir=|good.jar"
+  "2|--workdir given twice|out|--workdir|a|--workdir|b|good.jar"
+  "1|--workdir would have no effect: the settings file 'workdir.cfg' has a workdir line already|out|--settings|workdir.cfg|--workdir|/x|good.jar"
   "1|--log-size would have no effect: the settings file 'log.cfg' has a log_size line already|out|--settings|log.cfg|--log-size|1M|good.jar"
   "1|--restart would have no effect: the settings file 'restart.cfg' has a restart line already|out|--settings|restart.cfg|--restart|on-failure|good.jar"
   "2|--option value holds the ZIP end record signature|out|--option|-Da=PK$(printf '\005\006')|good.jar"

@@ -141,4 +141,54 @@ no JNI_CreateJavaVM|$libm||2|Java Runtime Environment not valid.
 VM refuses its options|$jvm|-Xss1k|4|Java Virtual Machine starts failed.
 CASES
 
+# --- env lines and the workdir ------------------------------------------------------------------
+# The settings file's env lines come first; each value is expanded as the lines before it left the
+# environment. A relative workdir is taken from the executable's folder, not the start folder,
+# while a relative class path entry is still found in the start folder.
+mkdir -p "$scratch/work" "$scratch/start/work" "$scratch/start/lib" && : >"$scratch/start/lib/only-here.jar"
+printf 'env FIRST=from file\r\n' >"$scratch/folders.cfg"
+pack folders --mainclass vmtest.Probe --jvmdll "$jvm" --property probe.env=FIRST,SECOND,THIRD \
+  --env 'SECOND=%FIRST%, %OUTER%' --env FIRST=embedded --env 'THIRD=%FIRST%' --workdir work \
+  --classpath lib/only-here.jar
+out=$(cd "$scratch/start" && OUTER=outside WYR_DEBUG=1 "$scratch/folders" /test 2>"$scratch/stderr"); status=$?
+expect_eq "env and workdir: status" 0 "$status"
+expect_eq "env lines in order, each expanded as it comes" "env FIRST=embedded
+env SECOND=from file, outside
+env THIRD=embedded" "$(grep '^env ' <<<"$out")"
+expect_eq "relative workdir beside the executable" "user.dir=$scratch/work" "$(grep '^user.dir=' <<<"$out")"
+expect_contains "relative class path entry still from the start folder" "$scratch/start/lib/only-here.jar" \
+  "$(grep '^class.path=' <<<"$out")"
+expect_contains "trace: an env line" "wyr: settings env SECOND: set to from file, outside" "$(cat "$scratch/stderr")"
+expect_contains "trace: the workdir" "wyr: settings workdir $scratch/work: entered" "$(cat "$scratch/stderr")"
+
+# Service mode takes the same env lines and workdir; without a workdir it stays where the service
+# manager started it. No listener: the datagrams are lost, the launch is the same.
+pack no-workdir --mainclass vmtest.Probe --jvmdll "$jvm"
+while IFS='|' read -r name expected; do
+  out=$(cd "$scratch/start" && NOTIFY_SOCKET="$scratch/no-listener" OUTER=outside timeout 60 "$scratch/$name" 2>/dev/null)
+  expect_eq "service mode, $name" "0 $expected" "$? $(grep -E '^(user.dir|env SECOND)=' <<<"$out" | tr '\n' ' ')"
+done <<CASES
+folders|user.dir=$scratch/work env SECOND=from file, outside 
+no-workdir|user.dir=$scratch/start 
+CASES
+
+# An absolute workdir named through a variable that an env line set; a missing one fails the launch.
+while IFS='|' read -r label folder expected; do
+  pack workdir --mainclass vmtest.Probe --jvmdll "$jvm" --env "WD=$scratch" --workdir "$folder"
+  launch workdir /test
+  expect_eq "$label" "$expected" "$status $(grep -v '^\(argc\|input\|class\|app\|java\|env\)' <<<"$out")"
+done <<CASES
+workdir through an env variable|%WD%/work|0 user.dir=$scratch/work
+missing workdir|%WD%/none|9 The working folder '$scratch/none' does not exist or is not a folder.
+workdir that is a file|$scratch/start/lib/only-here.jar|9 The working folder '$scratch/start/lib/only-here.jar' does not exist or is not a folder.
+CASES
+
+# env JAVA_HOME decides the runtime that the JAVA_HOME strategy finds, over the inherited one.
+pack java-home --mainclass vmtest.Probe --jre-order e
+out=$(cd "$scratch" && JAVA_HOME=/nonexistent "$scratch/java-home" /test 2>&1); status=$?
+expect_eq "inherited JAVA_HOME that holds no runtime" "1 Java Runtime Environment not found." "$status $out"
+pack java-home --mainclass vmtest.Probe --jre-order e --env "JAVA_HOME=%RUNTIME%"
+out=$(cd "$scratch" && JAVA_HOME=/nonexistent RUNTIME=$runtime_home "$scratch/java-home" /test 2>&1); status=$?
+expect_eq "env JAVA_HOME: runtime found" "0 java.home=$runtime_home" "$status $(grep '^java.home=' <<<"$out")"
+
 finish

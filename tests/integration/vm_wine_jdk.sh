@@ -156,4 +156,22 @@ JavaSoft\\JDK with JavaHome|JAVA_HOME='$here'|jdk
 the classic key with RuntimeLib|JAVA_HOME='$here'|classic
 CASES
 
+# --- env lines and the workdir: the same rules as on Linux ---------------------------------------
+mkdir -p "$scratch/work" "$scratch/start/work"
+printf 'env FIRST=from file\r\n' >"$scratch/folders.cfg"
+pack folders --mainclass vmtest.Probe --jvmdll "$jdk\\bin\\server\\jvm.dll" --property probe.env=FIRST,SECOND \
+  --env 'SECOND=%FIRST%, %OUTER%' --env FIRST=embedded --workdir work
+out=$(cd "$scratch/start" && OUTER=outside wine_run "$scratch/folders.exe" /test | strip_cr; exit "${PIPESTATUS[0]}")
+expect_eq "env and workdir: status" 0 "$?"
+expect_eq "env lines in order, each expanded as it comes" "env FIRST=embedded
+env SECOND=from file, outside" "$(grep '^env ' <<<"$out")"
+expect_eq "relative workdir beside the executable" "user.dir=$here\\work" "$(grep '^user.dir=' <<<"$out")"
+pack workdir --mainclass vmtest.Probe --jvmdll "$jdk\\bin\\server\\jvm.dll" --env "WD=$here" --workdir '%WD%\none'
+launch workdir /test
+expect_eq "missing workdir" "9 The working folder '$here\\none' does not exist or is not a folder." "$status $out"
+# An inherited JAVA_HOME without a runtime; the env line's wins.
+pack java-home --mainclass vmtest.Probe --jre-order e --env "JAVA_HOME=$jdk"
+out=$(cd "$scratch" && JAVA_HOME="$here" wine_run "$scratch/java-home.exe" /test | strip_cr; exit "${PIPESTATUS[0]}")
+expect_eq "env JAVA_HOME: runtime found" "0 java.home=$jdk" "$? $(grep '^java.home=' <<<"$out")"
+
 finish

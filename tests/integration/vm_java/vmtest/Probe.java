@@ -1,4 +1,5 @@
-// Reports what the launcher handed over: arguments, VM options, class path, the fixed properties, the runtime.
+// Reports what the launcher handed over: arguments, VM options, class path, the fixed properties, the runtime,
+// the folder and the environment.
 package vmtest;
 
 import java.lang.management.ManagementFactory;
@@ -18,6 +19,11 @@ public class Probe {
         System.out.println("app.path=" + System.getProperty("wyr.app.path"));
         System.out.println("app.home=" + System.getProperty("application.home"));
         System.out.println("java.home=" + System.getProperty("java.home"));
+        System.out.println("user.dir=" + System.getProperty("user.dir"));
+        // Variables named by probe.env (comma-separated), as the program sees them.
+        String variables = System.getProperty("probe.env", "");
+        for (String name : variables.isEmpty() ? new String[0] : variables.split(","))
+            System.out.println("env " + name + "=" + System.getenv(name));
         // Classes named by probe.classes (comma-separated) show which class path entry serves them.
         String wanted = System.getProperty("probe.classes", "");
         for (String name : wanted.isEmpty() ? new String[0] : wanted.split(",")) {

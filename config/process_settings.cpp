@@ -1,0 +1,46 @@
+// Applies the env lines to the process environment and enters the workdir folder.
+#include "config/process_settings.h"
+
+#include <string.h>
+
+#include "config/launch_config.h"
+#include "platform/process.h"
+#include "platform/trace.h"
+
+namespace {
+
+void applyEnvironmentLine(void*, const char* line)
+{
+    const char* equals = strchr(line, '=');
+    if (equals == nullptr || equals == line) {
+        TextBuffer subject = Concat("env ", TextBuffer(line));
+        trace("settings", subject.CStr(), "passed over: not NAME=value");
+        return;
+    }
+    TextBuffer name(line, static_cast<int32_t>(equals - line));
+    // Expanded here, not before the loop, so that a line sees the variables of the lines before it.
+    TextBuffer value = expandVariables(TextBuffer(equals + 1));
+    TextBuffer subject = Concat("env ", name);
+    if (!setEnvironment(name.CStr(), value.CStr())) {
+        trace("settings", subject.CStr(), "refused by the system");
+        return;
+    }
+    TextBuffer verdict = Concat("set to ", value);
+    trace("settings", subject.CStr(), verdict.CStr());
+}
+
+} // namespace
+
+void applyEnvironmentSettings() { theLaunchConfig->settingValues(SettingsKey::env, applyEnvironmentLine, nullptr); }
+
+bool enterWorkingFolder(TextBuffer& folder)
+{
+    folder.SetLength(0);
+    folder.Append(folderSetting(SettingsKey::workdir));
+    if (folder.length == 0)
+        return true;
+    TextBuffer subject = Concat("workdir ", folder);
+    bool entered = changeCurrentDirectory(folder.CStr());
+    trace("settings", subject.CStr(), entered ? "entered" : "cannot be entered");
+    return entered;
+}
