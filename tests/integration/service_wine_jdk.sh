@@ -76,9 +76,13 @@ CASES
 expect_eq "denied: the bridge's load was refused before main" "link refused: $here\\denied.exe" "$(head -1 "$scratch/denied.log")"
 
 # --- no handler: only stop is accepted, and stop still ends the program --------------------------
-install_service plain plain --mainclass svctest.WindowsService
+# A workdir beside the executable and an env line reach the program in service mode too.
+mkdir -p "$scratch/work"
+install_service plain plain --mainclass svctest.WindowsService --workdir work --env 'SVC_ENV=set in %SystemRoot%'
 run plain /start
 await_log plain "main returns"
+expect_eq "service mode: workdir and env" "user.dir=$here\\work
+env SVC_ENV=set in C:\\windows" "$(grep -E '^(user.dir|env )' "$scratch/plain.log")"
 run plain /pause
 expect_eq "no handler: /pause refused" "1 Service 'plain$suffix' does not accept this request in its present state." \
   "$status $out"
@@ -92,6 +96,10 @@ expect_not_contains "no handler: no handler call" "onStop" "$(service_log plain)
 install_service worker plain --mainclass svctest.WindowsService --property "svc.release=$here\\release"
 run worker /start
 await_log worker "main returns"
+# Without a workdir the program runs where the service manager started it: Wine's starts its
+# services in C:\windows, Windows' in System32.
+expect_eq "service mode without workdir: the manager's folder" "user.dir=c:\\windows" \
+  "$(grep '^user.dir=' "$scratch/worker.log" | tr 'A-Z' 'a-z')"
 # A launcher that ended the service with main would stop it within moments: wait for that, in vain.
 ask wait worker 1 3
 expect_eq "worker: still running after main returned" "state 4 accepted 1 exit 0 specific 0" "$answer"
@@ -109,6 +117,7 @@ while IFS='|' read -r name flags outcome; do
   expect_eq "$name: stopped with 1066 and outcome $outcome" "state 1 accepted 1 exit 1066 specific $outcome" "$answer"
 done <<'CASES'
 nomain|--mainclass svctest.Missing|7
+noworkdir|--mainclass svctest.WindowsService --workdir none|9
 badvm|--mainclass svctest.WindowsService --option -Xss100g|4
 CASES
 
