@@ -147,14 +147,15 @@ CASES
 # while a relative class path entry is still found in the start folder.
 mkdir -p "$scratch/work" "$scratch/start/work" "$scratch/start/lib" && : >"$scratch/start/lib/only-here.jar"
 printf 'env FIRST=from file\r\n' >"$scratch/folders.cfg"
-pack folders --mainclass vmtest.Probe --jvmdll "$jvm" --property probe.env=FIRST,SECOND,THIRD \
-  --env 'SECOND=%FIRST%, %OUTER%' --env FIRST=embedded --env 'THIRD=%FIRST%' --workdir work \
+pack folders --mainclass vmtest.Probe --jvmdll "$jvm" --property probe.env=FIRST,SECOND,THIRD,EMPTY \
+  --env 'SECOND=%FIRST%, %OUTER%' --env FIRST=embedded --env 'THIRD=%FIRST%' --env EMPTY= --workdir work \
   --classpath lib/only-here.jar
 out=$(cd "$scratch/start" && OUTER=outside WYR_DEBUG=1 "$scratch/folders" /test 2>"$scratch/stderr"); status=$?
 expect_eq "env and workdir: status" 0 "$status"
 expect_eq "env lines in order, each expanded as it comes" "env FIRST=embedded
 env SECOND=from file, outside
-env THIRD=embedded" "$(grep '^env ' <<<"$out")"
+env THIRD=embedded
+env EMPTY=" "$(grep '^env ' <<<"$out")"
 expect_eq "relative workdir beside the executable" "user.dir=$scratch/work" "$(grep '^user.dir=' <<<"$out")"
 expect_contains "relative class path entry still from the start folder" "$scratch/start/lib/only-here.jar" \
   "$(grep '^class.path=' <<<"$out")"

@@ -159,12 +159,13 @@ CASES
 # --- env lines and the workdir: the same rules as on Linux ---------------------------------------
 mkdir -p "$scratch/work" "$scratch/start/work"
 printf 'env FIRST=from file\r\n' >"$scratch/folders.cfg"
-pack folders --mainclass vmtest.Probe --jvmdll "$jdk\\bin\\server\\jvm.dll" --property probe.env=FIRST,SECOND \
-  --env 'SECOND=%FIRST%, %OUTER%' --env FIRST=embedded --workdir work
+pack folders --mainclass vmtest.Probe --jvmdll "$jdk\\bin\\server\\jvm.dll" --property probe.env=FIRST,SECOND,EMPTY \
+  --env 'SECOND=%FIRST%, %OUTER%' --env FIRST=embedded --env EMPTY= --workdir work
 out=$(cd "$scratch/start" && OUTER=outside wine_run "$scratch/folders.exe" /test | strip_cr; exit "${PIPESTATUS[0]}")
 expect_eq "env and workdir: status" 0 "$?"
 expect_eq "env lines in order, each expanded as it comes" "env FIRST=embedded
-env SECOND=from file, outside" "$(grep '^env ' <<<"$out")"
+env SECOND=from file, outside
+env EMPTY=" "$(grep '^env ' <<<"$out")"
 expect_eq "relative workdir beside the executable" "user.dir=$here\\work" "$(grep '^user.dir=' <<<"$out")"
 pack workdir --mainclass vmtest.Probe --jvmdll "$jdk\\bin\\server\\jvm.dll" --env "WD=$here" --workdir '%WD%\none'
 launch workdir /test
