@@ -19,6 +19,7 @@ enum class SettingsKey {
     startupCache,
     workdir,
     env,
+    serviceHardening,
     count
 };
 
@@ -55,6 +56,7 @@ inline constexpr SettingsKeyFacts settingsKeys[] = {
     {SettingsKey::startupCache, "startup_cache", KeyLines::first, KeyPlace::fileThenEmbedded},
     {SettingsKey::workdir, "workdir", KeyLines::first, KeyPlace::fileThenEmbedded},
     {SettingsKey::env, "env", KeyLines::all, KeyPlace::fileThenEmbedded},
+    {SettingsKey::serviceHardening, "service_hardening", KeyLines::first, KeyPlace::fileThenEmbedded},
 };
 
 inline constexpr size_t settingsKeyCount = sizeof(settingsKeys) / sizeof(settingsKeys[0]);

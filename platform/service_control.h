@@ -50,6 +50,8 @@ struct ServiceRegistration {
     bool delayed;
     // Restarts after 10, 30 and 60 seconds when the service fails, counted anew after a day.
     bool restartOnFailure;
+    // Linux: the unit's sandbox settings, which keep the service to its own folder and cache.
+    bool hardened;
     // How long the service's onStop may take; System.exit gets as long again before the
     // process ends itself, and a manager that kills slow stops should wait for all of that.
     uint32_t stopTimeoutSeconds;

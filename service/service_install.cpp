@@ -18,6 +18,13 @@ bool restartOnFailureWanted()
     return !equalsIgnoringCase(value.CStr(), "no");
 }
 
+// The service_hardening setting: only "off" leaves the sandbox out.
+bool hardeningWanted()
+{
+    TextBuffer value = theLaunchConfig->settingValue(SettingsKey::serviceHardening);
+    return !equalsIgnoringCase(value.CStr(), "off");
+}
+
 } // namespace
 
 int installService(const char* executable, const char* name, const char* displayName, const char* description,
@@ -39,6 +46,7 @@ int installService(const char* executable, const char* name, const char* display
     registration.automatic = automatic;
     registration.delayed = delayed;
     registration.restartOnFailure = restartOnFailureWanted();
+    registration.hardened = hardeningWanted();
     registration.stopTimeoutSeconds = stopTimeoutSetting();
     switch (registerService(registration, refusedExtras)) {
     case Registered: return 0;

@@ -41,6 +41,8 @@ const char* const packUsage =
     "  --stop-timeout SECONDS   stop_timeout: how long a stop waits for onStop (default 30)\n"
     "  --restart no|on-failure  restart: whether the service manager restarts the service after a\n"
     "                           failure (default on-failure)\n"
+    "  --service-hardening on|off\n"
+    "                           service_hardening: the Linux unit's sandbox settings (default on)\n"
     "  --log-folder FOLDER      log_folder: where a Windows service's output goes (default: beside it)\n"
     "  --log-size SIZE          log_size: the size a log file grows to, such as 10M (the default) or 512K\n"
     "  --log-files COUNT        log_files: the log files kept, newest included, 1 to 100 (default 5)\n"
@@ -134,6 +136,10 @@ bool checkSettingValue(const std::string& flag, SettingsKey key, const std::stri
     }
     if (key == SettingsKey::restart && value != "no" && value != "on-failure") {
         problem = "--restart takes no or on-failure, not '" + value + "'";
+        return false;
+    }
+    if (key == SettingsKey::serviceHardening && value != "on" && value != "off") {
+        problem = "--service-hardening takes on or off, not '" + value + "'";
         return false;
     }
     if (key == SettingsKey::jreOrder && (value.empty() || value.find_first_not_of("csiepCSIEP") != std::string::npos)) {

@@ -135,13 +135,13 @@ void appendSettingValue(TextBuffer& unit, const char* value)
         unit.Append(TextView(" "));
 }
 
-// The executable path as ExecStart's one word, in double quotes so that spaces stay inside it.
-// usableExecutable has kept out what quoting would have to escape; '%' is still a specifier,
-// while '$' is taken literally in the executable's path.
-void appendQuotedCommand(TextBuffer& unit, const char* path)
+// A path as one word of a setting, in double quotes so that spaces stay inside it (ExecStart's
+// command, ReadWritePaths' folder). usableExecutable has kept out what quoting would have to
+// escape; '%' is still a specifier, while '$' is taken literally in a path.
+void appendQuotedPath(TextBuffer& unit, const char* path, size_t length)
 {
     unit.Append(TextView("\""));
-    for (const char* at = path; *at != 0; ++at) {
+    for (const char* at = path; at != path + length; ++at) {
         if (*at == '%')
             unit.Append(TextView("%"));
         unit.Append(at, 1);
@@ -167,6 +167,62 @@ void appendUnitList(TextBuffer& unit, const char* key, const char* dependencies)
     unit.Append(TextView("\n"));
 }
 
+// The sandbox settings a JVM tolerates. Left out: MemoryDenyWriteExecute, which the JIT's code
+// needs, and RestrictAddressFamilies, as the program may use the network and systemd's notify
+// socket is a local one. Filtered system calls fail with EPERM rather than kill the runtime.
+const char* const sandboxSettings = "\nNoNewPrivileges=yes"
+                                    "\nProtectSystem=strict"
+                                    "\nPrivateTmp=yes"
+                                    "\nPrivateDevices=yes"
+                                    "\nPrivateMounts=yes"
+                                    "\nProtectKernelTunables=yes"
+                                    "\nProtectKernelModules=yes"
+                                    "\nProtectKernelLogs=yes"
+                                    "\nProtectControlGroups=yes"
+                                    "\nProtectClock=yes"
+                                    "\nProtectHostname=yes"
+                                    "\nProtectProc=invisible"
+                                    "\nRestrictSUIDSGID=yes"
+                                    "\nRestrictRealtime=yes"
+                                    "\nRestrictNamespaces=yes"
+                                    "\nLockPersonality=yes"
+                                    "\nSystemCallArchitectures=native"
+                                    "\nSystemCallFilter=@system-service"
+                                    "\nSystemCallErrorNumber=EPERM"
+                                    "\nCapabilityBoundingSet="
+                                    "\nAmbientCapabilities="
+                                    "\nUMask=0077";
+
+// True when 'path' lies in one of the folders ProtectHome= hides.
+bool underHomeFolders(const char* path)
+{
+    static const char* const homeFolders[] = {"/home/", "/root/", "/run/user/"};
+    for (const char* folder : homeFolders) {
+        if (strncmp(path, folder, strlen(folder)) == 0)
+            return true;
+    }
+    return false;
+}
+
+void appendSandbox(TextBuffer& unit, const ServiceRegistration& registration)
+{
+    unit.Append(TextView(sandboxSettings));
+    // Hidden home folders cannot be opened again below them: a program kept in one gets them
+    // read-only instead, so that its own folder can still be made writable.
+    const char* executable = registration.executable;
+    unit.Append(TextView(underHomeFolders(executable) ? "\nProtectHome=read-only" : "\nProtectHome=yes"));
+    // The program may write beside itself, as it may when it runs outside the service.
+    unit.Append(TextView("\nReadWritePaths="));
+    const char* lastSlash = strrchr(executable, '/');
+    appendQuotedPath(unit, executable, lastSlash == executable ? 1 : static_cast<size_t>(lastSlash - executable));
+    // The start-up cache, and the program's own cache, in a folder systemd makes for the
+    // service, since the account's home is hidden or read-only.
+    unit.Append(TextView("\nCacheDirectory="));
+    unit.Append(TextView(registration.name));
+    unit.Append(TextView("\nEnvironment=XDG_CACHE_HOME=%C/"));
+    unit.Append(TextView(registration.name));
+}
+
 TextBuffer unitText(const ServiceRegistration& registration)
 {
     TextBuffer unit("[Unit]\nDescription=");
@@ -175,7 +231,7 @@ TextBuffer unitText(const ServiceRegistration& registration)
     appendUnitList(unit, "After=", registration.dependencies);
     appendUnitList(unit, "Requires=", registration.dependencies);
     unit.Append(TextView("\n[Service]\nType=notify\nExecStart="));
-    appendQuotedCommand(unit, registration.executable);
+    appendQuotedPath(unit, registration.executable, strlen(registration.executable));
     // systemd kills a stop that takes longer than this; the launcher's own end comes first.
     char timeout[48];
     snprintf(timeout, sizeof timeout, "\nTimeoutStopSec=%lu",
@@ -183,6 +239,8 @@ TextBuffer unitText(const ServiceRegistration& registration)
     unit.Append(TextView(timeout));
     if (registration.restartOnFailure)
         unit.Append(TextView("\nRestart=on-failure\nRestartSec=10"));
+    if (registration.hardened)
+        appendSandbox(unit, registration);
     unit.Append(TextView("\n\n[Install]\nWantedBy=multi-user.target\n"));
     return unit;
 }

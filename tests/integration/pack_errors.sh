@@ -96,6 +96,7 @@ cases=(
   "2|--stop-timeout takes whole seconds from 1 to 86400, not '86401'|out|--stop-timeout|86401|good.jar"
   "2|--stop-timeout takes whole seconds from 1 to 86400, not '1.5'|out|--stop-timeout|1.5|good.jar"
   "2|--restart takes no or on-failure, not 'always'|out|--restart|always|good.jar"
+  "2|--service-hardening takes on or off, not 'yes'|out|--service-hardening|yes|good.jar"
   "2|--log-size takes a size from 1K to 1024G such as 10M or 512K, not '1023'|out|--log-size|1023|good.jar"
   "2|--log-size takes a size|out|--log-size|10 M|good.jar"
   "2|--log-files takes a number from 1 to 100, not '0'|out|--log-files|0|good.jar"

@@ -19,7 +19,7 @@ unit="$WYR_SYSTEMD_DIR/wyr-unit.service"
 link="$WYR_SYSTEMD_DIR/multi-user.target.wants/wyr-unit.service"
 # '%' is a specifier in every setting, a final backslash would join the next line, and the
 # executable's path is taken literally but for '%'.
-expected_unit='[Unit]
+plain_service='[Unit]
 Description=Unit test: 100%% done \ 
 After=systemd-journald.service network-online.target
 Requires=systemd-journald.service network-online.target
@@ -29,10 +29,42 @@ Type=notify
 ExecStart="'"$scratch"'/My Apps/100%% $HOME/app"
 TimeoutStopSec=70
 Restart=on-failure
-RestartSec=10
+RestartSec=10'
+install_section='
 
 [Install]
 WantedBy=multi-user.target'
+# The sandbox, which the executable's folder and the service's cache folder are let out of.
+# ProtectHome= hides the home folders unless the program lies in one of them.
+case $scratch in /home/* | /root/* | /run/user/*) protect_home=read-only ;; *) protect_home=yes ;; esac
+sandbox='
+NoNewPrivileges=yes
+ProtectSystem=strict
+PrivateTmp=yes
+PrivateDevices=yes
+PrivateMounts=yes
+ProtectKernelTunables=yes
+ProtectKernelModules=yes
+ProtectKernelLogs=yes
+ProtectControlGroups=yes
+ProtectClock=yes
+ProtectHostname=yes
+ProtectProc=invisible
+RestrictSUIDSGID=yes
+RestrictRealtime=yes
+RestrictNamespaces=yes
+LockPersonality=yes
+SystemCallArchitectures=native
+SystemCallFilter=@system-service
+SystemCallErrorNumber=EPERM
+CapabilityBoundingSet=
+AmbientCapabilities=
+UMask=0077
+ProtectHome='"$protect_home"'
+ReadWritePaths="'"$scratch"'/My Apps/100%% $HOME"
+CacheDirectory=wyr-unit
+Environment=XDG_CACHE_HOME=%C/wyr-unit'
+expected_unit="$plain_service$sandbox$install_section"
 
 # command | expected output | exit status | unit present | link present
 cases="/install|Service 'wyr-unit' installed successfully.|0|yes|no
@@ -102,11 +134,49 @@ for entry in "${timeouts[@]}"; do
 done
 rm -f "$app.cfg"
 
-# systemd's own reading of the unit: no setting it refuses or misreads.
+# systemd's own reading of the unit: no setting it refuses or misreads, and the sandbox's rating.
 if command -v systemd-analyze >/dev/null; then
   "$app" /install > /dev/null
   expect_eq "systemd-analyze verify" "" "$(systemd-analyze verify "$unit" 2>&1)"
+  exposure=$(systemd-analyze security --offline=true "$unit" 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p')
+  expect_eq "systemd-analyze security: exposure at most 2.5 (was '$exposure')" yes \
+    "$(awk -v e="$exposure" 'BEGIN { print (e != "" && e + 0 <= 2.5) ? "yes" : "no" }')"
   "$app" /uninstall > /dev/null
+fi
+
+# The sandbox is left out whole by --service-hardening off, or by a settings file beside the
+# executable that says so; only "off" does that.
+# packaging flag | settings file line | unit
+hardening="|service_hardening off|plain
+--service-hardening off||plain
+--service-hardening off|service_hardening on|sandbox
+--service-hardening on||sandbox
+|service_hardening OFF|plain
+|service_hardening no|sandbox"
+while IFS='|' read -r flag line kind; do
+  # shellcheck disable=SC2086
+  "$WYR_LINUX_DIR/wyr-pack" -o "$app" --launcher "$WYR_LINUX_DIR/wyr" --mainclass Nothing --service-name wyr-unit \
+    --display-name 'Unit test: 100% done \' --depends "systemd-journald/network-online.target" $flag \
+    "$scratch/empty.jar" >/dev/null || fail "packing with '$flag'"
+  [ -n "$line" ] && printf '%s\n' "$line" > "$app.cfg"
+  "$app" /install > /dev/null
+  case $kind in plain) expected="$plain_service$install_section" ;; *) expected="$expected_unit" ;; esac
+  expect_eq "hardening '$flag', settings file '$line': the unit" "$expected" "$(cat "$unit")"
+  "$app" /uninstall > /dev/null
+  rm -f "$app.cfg"
+done <<< "$hardening"
+
+# A program kept in a home folder: ProtectHome= hides none of it, so that its folder can be
+# writable; only tried where this account's home folder is one of those and may be written.
+case $HOME in /home/?* | /root | /root/*) home_scratch=$(mktemp -d "$HOME/.wyr-unit-test.XXXXXX" 2>/dev/null) ;; *) home_scratch="" ;; esac
+if [ -n "$home_scratch" ]; then
+  cp "$app" "$home_scratch/app"
+  "$home_scratch/app" /install > /dev/null
+  expect_eq "program in a home folder: the home folders read-only, its own writable" \
+    "ProtectHome=read-only|ReadWritePaths=\"$home_scratch\"" \
+    "$(grep -e '^ProtectHome=' -e '^ReadWritePaths=' "$unit" | paste -sd '|')"
+  "$home_scratch/app" /uninstall > /dev/null
+  rm -rf "$home_scratch"
 fi
 
 # A folder named relative to the current one: the link still leads to the unit.
