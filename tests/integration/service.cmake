@@ -1,7 +1,8 @@
-# The service integration: the Java bridge, systemd units and notify services, Wine's service manager (double and Windows JDK).
+# The service integration: the Java bridge, systemd units, their sandbox on the real JVM and notify services, Wine's service manager (double and Windows JDK).
 wyr_integration_test(service_bridge service_bridge.sh LABELS linux)
 wyr_integration_test(service_linux service_linux.sh LABELS linux)
 wyr_integration_test(service_systemd service_systemd.sh LABELS linux)
+wyr_integration_test(service_sandbox_linux service_sandbox_linux.sh LABELS linux)
 wyr_integration_test(service_wine service_wine.sh LABELS wine)
 wyr_integration_test(service_wine_jdk service_wine_jdk.sh LABELS wine)
 wyr_integration_test(service_stop_wine_jdk service_stop_wine_jdk.sh LABELS wine)
