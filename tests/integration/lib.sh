@@ -84,6 +84,15 @@ settle_wine_helpers() {
 }
 
 # Waits until the start-up cache's helpers have done their work in FOLDER; fails after two minutes.
+# HotSpot 25 copies symbols a word at a time past the end of their blocks while it writes an
+# archive; under the sanitizers that is the runtime's business, not the launcher's.
+allow_archive_writes_under_sanitizers() {
+  if [ "${WYR_SANITIZED:-0}" = 1 ]; then
+    echo "interceptor_via_lib:libjvm.so" >"$scratch/asan.supp"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}suppressions=$scratch/asan.supp"
+  fi
+}
+
 wait_for_cache_helpers() {
   bash "$WYR_SOURCE_DIR/tools/wait-cache-helpers.sh" "$1" ||
     fail "start-up cache helpers still at work in $1 after two minutes: $(ls -A "$1" | tr '\n' ' ')"

@@ -10,6 +10,7 @@ if ! unshare --mount --propagation private true 2>/dev/null || ! command -v setp
   exit 77
 fi
 export JAVA_HOME="$WYR_JDK_HOME"
+allow_archive_writes_under_sanitizers
 app_dir="$scratch/opt/clock"
 # As systemd's CacheDirectory= makes it and the unit's XDG_CACHE_HOME names it.
 export XDG_CACHE_HOME="$scratch/var/cache/wyr-clock-test"

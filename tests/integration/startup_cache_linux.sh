@@ -7,12 +7,7 @@ export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JAVA_TOOL_OPTIONS _JAVA_OPTIONS
 pack="$WYR_LINUX_DIR/wyr-pack"
 cache="$XDG_CACHE_HOME/wyr/startup-cache"
-# HotSpot 25 copies symbols a word at a time past the end of their blocks while it writes an
-# archive; under the sanitizers that is the runtime's business, not the launcher's.
-if [ "${WYR_SANITIZED:-0}" = 1 ]; then
-  echo "interceptor_via_lib:libjvm.so" >"$scratch/asan.supp"
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}suppressions=$scratch/asan.supp"
-fi
+allow_archive_writes_under_sanitizers
 
 # A program that writes to both streams, loads a few hundred classes and ends with a status of its own.
 mkdir -p "$scratch/src/cachetest" "$scratch/classes"
