@@ -52,6 +52,9 @@ struct ServiceRegistration {
     bool restartOnFailure;
     // Linux: the unit's sandbox settings, which keep the service to its own folder and cache.
     bool hardened;
+    // The folder the program runs in when the settings name one, else empty: the sandbox keeps it
+    // writable, as it keeps the executable's folder.
+    const char* workingFolder;
     // How long the service's onStop may take; System.exit gets as long again before the
     // process ends itself, and a manager that kills slow stops should wait for all of that.
     uint32_t stopTimeoutSeconds;

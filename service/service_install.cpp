@@ -47,6 +47,8 @@ int installService(const char* executable, const char* name, const char* display
     registration.delayed = delayed;
     registration.restartOnFailure = restartOnFailureWanted();
     registration.hardened = hardeningWanted();
+    TextBuffer workingFolder = folderSetting(SettingsKey::workdir);
+    registration.workingFolder = workingFolder.CStr();
     registration.stopTimeoutSeconds = stopTimeoutSetting();
     switch (registerService(registration, refusedExtras)) {
     case Registered: return 0;

@@ -215,6 +215,12 @@ void appendSandbox(TextBuffer& unit, const ServiceRegistration& registration)
     unit.Append(TextView("\nReadWritePaths="));
     const char* lastSlash = strrchr(executable, '/');
     appendQuotedPath(unit, executable, lastSlash == executable ? 1 : static_cast<size_t>(lastSlash - executable));
+    // A missing working folder must not keep the unit from starting: the launcher then names it
+    // in its message (systemd's "-" passes over a path that does not exist).
+    if (registration.workingFolder != nullptr && registration.workingFolder[0] != 0) {
+        unit.Append(TextView(" -"));
+        appendQuotedPath(unit, registration.workingFolder, strlen(registration.workingFolder));
+    }
     // The start-up cache, and the program's own cache, in a folder systemd makes for the
     // service, since the account's home is hidden or read-only.
     unit.Append(TextView("\nCacheDirectory="));

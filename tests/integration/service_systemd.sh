@@ -166,6 +166,16 @@ while IFS='|' read -r flag line kind; do
   rm -f "$app.cfg"
 done <<< "$hardening"
 
+# A working folder stays writable beside the executable's; one that does not exist yet must not
+# keep the unit from starting ("-"), so that the launcher can name it.
+printf 'workdir data\nworkdir ignored\n' > "$app.cfg"
+"$app" /install > /dev/null
+expect_eq "workdir: writable too, and may be missing" "ReadWritePaths=\"$scratch/My Apps/100%% \$HOME\" -\"$scratch/My Apps/100%% \$HOME/data\"" \
+  "$(grep '^ReadWritePaths=' "$unit")"
+expect_eq "workdir: systemd-analyze verify" "" "$(systemd-analyze verify "$unit" 2>&1)"
+"$app" /uninstall > /dev/null
+rm -f "$app.cfg"
+
 # A program kept in a home folder: ProtectHome= hides none of it, so that its folder can be
 # writable; only tried where this account's home folder is one of those and may be written.
 case $HOME in /home/?* | /root | /root/*) home_scratch=$(mktemp -d "$HOME/.wyr-unit-test.XXXXXX" 2>/dev/null) ;; *) home_scratch="" ;; esac
