@@ -18,14 +18,6 @@ bool fits(size_t offset, size_t count, size_t size) { return offset <= size && c
 
 } // namespace
 
-uint16_t readLittleEndian16(const unsigned char* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-
-uint32_t readLittleEndian32(const unsigned char* at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
-}
-
 bool PeImage::fail(const char* what)
 {
     failure = what;

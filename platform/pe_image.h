@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "text/little_endian.h"
+
 // Where the fields lie: the file header's counted from the "PE\0\0" signature, the optional
 // header's from its start (the same in PE32 and PE32+ up to the directory count).
 enum : size_t {
@@ -37,9 +39,6 @@ struct PeSection {
     uint32_t rawSize;
     uint32_t rawOffset;
 };
-
-uint16_t readLittleEndian16(const unsigned char* at);
-uint32_t readLittleEndian32(const unsigned char* at);
 
 class PeImage {
 public:

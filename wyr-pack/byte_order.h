@@ -6,20 +6,11 @@
 
 #include <vector>
 
-inline uint32_t readLittle(const uint8_t* bytes, int size)
-{
-    uint32_t value = 0;
-    for (int index = size - 1; index >= 0; --index)
-        value = (value << 8) | bytes[index];
-    return value;
-}
+#include "text/little_endian.h"
 
-inline uint16_t read16(const uint8_t* bytes) { return static_cast<uint16_t>(readLittle(bytes, 2)); }
-inline uint32_t read32(const uint8_t* bytes) { return readLittle(bytes, 4); }
-inline uint64_t read64(const uint8_t* bytes)
-{
-    return read32(bytes) | (static_cast<uint64_t>(read32(bytes + 4)) << 32);
-}
+inline uint16_t read16(const uint8_t* bytes) { return readLittleEndian16(bytes); }
+inline uint32_t read32(const uint8_t* bytes) { return readLittleEndian32(bytes); }
+inline uint64_t read64(const uint8_t* bytes) { return readLittleEndian64(bytes); }
 
 inline void write16(uint8_t* bytes, uint32_t value)
 {

@@ -5,38 +5,27 @@
 
 #include "platform/posix/process_locale.h"
 #include "platform/posix/string_table_data.h"
-
-namespace {
-
-uint32_t readNumber(const unsigned char* bytes, int size)
-{
-    uint32_t value = 0;
-    for (int index = size - 1; index >= 0; --index)
-        value = (value << 8) | bytes[index];
-    return value;
-}
-
-} // namespace
+#include "text/little_endian.h"
 
 bool findStringBlock(uint16_t blockNumber, WideTextView& block)
 {
     const unsigned char* table = theStringTableData;
     if (memcmp(table, "WYRSTRT1", 8) != 0)
         return false;
-    uint32_t count = readNumber(table + 8, 4);
+    uint32_t count = readLittleEndian32(table + 8);
     uint32_t wanted = userLanguageIsChinese() ? 2052 : 1033;
     const unsigned char* chosen = nullptr;
     for (uint32_t index = 0; index < count; ++index) {
         const unsigned char* record = table + 12 + 12 * index;
-        if (readNumber(record, 2) != blockNumber)
+        if (readLittleEndian16(record) != blockNumber)
             continue;
         // Any language of the block will do when the user's own is missing.
-        if (chosen == nullptr || readNumber(record + 2, 2) == wanted)
+        if (chosen == nullptr || readLittleEndian16(record + 2) == wanted)
             chosen = record;
     }
     if (chosen == nullptr)
         return false;
-    block.chars = reinterpret_cast<uint16_t*>(const_cast<unsigned char*>(table + readNumber(chosen + 4, 4)));
-    block.length = static_cast<int32_t>(readNumber(chosen + 8, 4) / 2);
+    block.chars = reinterpret_cast<uint16_t*>(const_cast<unsigned char*>(table + readLittleEndian32(chosen + 4)));
+    block.length = static_cast<int32_t>(readLittleEndian32(chosen + 8) / 2);
     return true;
 }
