@@ -107,6 +107,9 @@ DeleteLocalRef app/Main
 DetachCurrentThread
 DestroyJavaVM" "$(tail -6 <<<"$log")"
 expect_not_contains "no minjre: no version probe" "getProperty" "$log"
+# As java.exe does, the VM lives on a thread of its own, which also destroys it (the tail above):
+# the process's first thread starts a VM markedly slower under wine.
+expect_contains "the VM's own thread" "JNI_CreateJavaVM thread: another" "$log"
 
 # --- every outcome: message, exit status, and how far the launch got -------------------------------
 printf 'minjre\r\n' >"$scratch/empty-minjre.txt"
