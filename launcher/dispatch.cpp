@@ -1,8 +1,11 @@
 // Recognises the first argument and runs its command; every outcome becomes an exit status.
 #include "launcher/dispatch.h"
 
+#include <stdio.h>
+
 #include "platform/arguments.h"
 #include "platform/messages.h"
+#include "platform/threads.h"
 #include "service/service_install.h"
 #include "service/service_runtime.h"
 #include "vm/failure_notice.h"
@@ -47,15 +50,34 @@ void printResult(TextBuffer& message, TextBuffer& name)
     showMessageLine(line);
 }
 
-// Runs the application in this process with 'args' as its arguments, as /test does; on Windows
-// their wildcards are expanded as java.exe expands them.
+// The application's arguments, as runApplication hands them to its thread.
+struct ApplicationRun {
+    int count;
+    char** args;
+};
+
+// Runs the application on the calling thread and releases its VM there: DestroyJavaVM waits for
+// every thread the VM knows, the one that created it too until that thread detached.
+int runApplicationOnThisThread(void* context)
+{
+    ApplicationRun& run = *static_cast<ApplicationRun*>(context);
+    ProgramArguments arguments(run.count, run.args);
+    LaunchError outcome = runLaunchSequence(arguments.count, arguments.values, nullptr, showSplashScreen);
+    int status = outcome;
+    if (outcome == LaunchOk)
+        status = theJvmHost != nullptr && theJvmHost->mainThrew ? 1 : 0;
+    fflush(stdout);
+    if (theJvmHost != nullptr)
+        theJvmHost->release();
+    return status;
+}
+
+// Runs the application in this process with 'args' as its arguments, as /test does, on the
+// thread the platform gives a VM; on Windows their wildcards are expanded as java.exe expands them.
 int runApplication(int count, char** args)
 {
-    ProgramArguments arguments(count, args);
-    LaunchError outcome = runLaunchSequence(arguments.count, arguments.values, nullptr, showSplashScreen);
-    if (outcome != LaunchOk)
-        return outcome;
-    return theJvmHost != nullptr && theJvmHost->mainThrew ? 1 : 0;
+    ApplicationRun run = {count, args};
+    return runOnVmThread(runApplicationOnThisThread, &run);
 }
 
 } // namespace

@@ -24,6 +24,10 @@ bool startDetachedThread(void (*procedure)())
     return true;
 }
 
+// A VM starts as fast on the first thread here, and a thread of its own would take its stack
+// size from the C library rather than from the user's stack limit, as the first thread does.
+int runOnVmThread(int (*procedure)(void*), void* context) { return procedure(context); }
+
 void yieldToOtherThreads() { sched_yield(); }
 
 uint64_t steadyClockMilliseconds()

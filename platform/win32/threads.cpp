@@ -13,6 +13,19 @@ unsigned __stdcall threadEntry(void* procedure)
     return 0;
 }
 
+struct VmThreadCall {
+    int (*procedure)(void*);
+    void* context;
+    int result;
+};
+
+unsigned __stdcall vmThreadEntry(void* call)
+{
+    VmThreadCall& work = *static_cast<VmThreadCall*>(call);
+    work.result = work.procedure(work.context);
+    return 0;
+}
+
 typedef ULONGLONG(WINAPI* TickCount64Function)();
 
 // Guards the widening of the 32-bit tick count, for systems without the 64-bit one.
@@ -38,6 +51,19 @@ bool startDetachedThread(void (*procedure)())
         return false;
     CloseHandle(thread);
     return true;
+}
+
+int runOnVmThread(int (*procedure)(void*), void* context)
+{
+    // Not the process's first thread: a VM created there starts markedly slower (some 15% of
+    // the whole start-up under wine). Stack size 0 is the executable's default, the same stack
+    // the first thread has, so the program's deepest recursion stays as deep as before.
+    VmThreadCall call = {procedure, context, 0};
+    ThreadHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, vmThreadEntry, &call, 0, nullptr)));
+    if (!thread.valid())
+        return procedure(context);
+    WaitForSingleObject(thread.get(), INFINITE);
+    return call.result;
 }
 
 void yieldToOtherThreads() { Sleep(0); }
