@@ -63,9 +63,7 @@ int runApplicationOnThisThread(void* context)
     ApplicationRun& run = *static_cast<ApplicationRun*>(context);
     ProgramArguments arguments(run.count, run.args);
     LaunchError outcome = runLaunchSequence(arguments.count, arguments.values, nullptr, showSplashScreen);
-    int status = outcome;
-    if (outcome == LaunchOk)
-        status = theJvmHost != nullptr && theJvmHost->mainThrew ? 1 : 0;
+    int status = launchExitStatus(outcome);
     fflush(stdout);
     if (theJvmHost != nullptr)
         theJvmHost->release();

@@ -161,7 +161,7 @@ void serviceMain(int count, char** args)
     theJvmHost->release();
     // A failed launch, or an exception that escaped main, fails the service as it fails /test,
     // and leaves an event where administrators look.
-    int status = outcome != LaunchOk ? static_cast<int>(outcome) : theJvmHost->mainThrew ? 1 : 0;
+    int status = launchExitStatus(outcome);
     if (outcome != LaunchOk)
         reportServiceFailure(MessageServiceLaunchFailedEvent, status, lastFailureNotice());
     else if (status != 0)

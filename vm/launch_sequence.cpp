@@ -171,3 +171,10 @@ LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainH
         report(outcome, runtime, required, folder);
     return outcome;
 }
+
+int launchExitStatus(LaunchError outcome)
+{
+    if (outcome != LaunchOk)
+        return outcome;
+    return theJvmHost != nullptr && theJvmHost->mainThrew ? 1 : 0;
+}

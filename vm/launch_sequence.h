@@ -24,3 +24,7 @@ typedef bool (*BeforeMainHook)();
 // loading the runtime and creating the VM.
 LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainHook,
                               void (*runtimeLoaded)(const char* jvmPath));
+
+// The exit status a launch ends the process with, as java's: the failure's value, else 1 when
+// an exception escaped main, else 0.
+int launchExitStatus(LaunchError outcome);
