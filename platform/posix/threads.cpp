@@ -24,8 +24,8 @@ bool startDetachedThread(void (*procedure)())
     return true;
 }
 
-// A VM starts as fast on the first thread here, and a thread of its own would take its stack
-// size from the C library rather than from the user's stack limit, as the first thread does.
+// Measured here, a VM starts as fast on the first thread as on one of its own, so the program
+// keeps the thread, and the stack that grows to the user's limit, that it has always had.
 int runOnVmThread(int (*procedure)(void*), void* context) { return procedure(context); }
 
 void yieldToOtherThreads() { sched_yield(); }
