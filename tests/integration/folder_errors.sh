@@ -60,6 +60,11 @@ done <<'CASES'
 CASES
 expect_eq "taken kept" "" "$(ls -A taken)"
 
+# A copy of wyr-pack under a versioned name still runs the JDK's own tools: "jlink", not "jlink.0".
+cp "$pack" wyr-pack-1.0
+output=$(./wyr-pack-1.0 --runtime "$jdk17" --launcher "$WYR_LINUX_DIR/wyr" --add-modules no.such.module -o out app.jar 2>&1)
+expect_contains "renamed wyr-pack: the JDK's jlink ran" "jlink failed (exit status 1): Error: Module no.such.module not found" "$output"
+
 # Ctrl+C while the runtime is linked: the folder being built goes, and the packager ends by the signal.
 interrupt_while_writing INT out stderr "$pack" --runtime "$jdk17" -o out app.jar
 expect_eq "interrupted: status" 130 "$interrupted_status"
