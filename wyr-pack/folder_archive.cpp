@@ -15,11 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every entry's time: 1980-01-01 00:00 UTC, the first a ZIP's DOS fields can hold, so that the
-// same folder makes the same bytes.
+// Every tar entry's time: 1980-01-01 00:00 UTC, the time the ZIP records carry, so that the same
+// folder makes the same bytes in either form.
 const uint32_t fixedUnixTime = 315532800;
-const uint16_t fixedDosDate = (0 << 9) | (1 << 5) | 1;
-const uint16_t fixedDosTime = 0;
 // Files are compressed and read in pieces of this size.
 const size_t pieceSize = 1 << 20;
 const size_t tarBlock = 512;
@@ -117,31 +115,20 @@ bool writeZip(const std::vector<ArchiveEntry>& entries, OutputFile& output, std:
             problem = "the folder passes the 4 GiB a ZIP without ZIP64 records holds";
             return false;
         }
-        uint16_t method = entry.folder ? 0 : 8;
-        std::vector<uint8_t> local;
-        append32(local, 0x04034b50);
-        for (uint32_t field : {20u, 0u, uint32_t(method), uint32_t(fixedDosTime), uint32_t(fixedDosDate)})
-            append16(local, field);
-        append32(local, crc);
-        append32(local, static_cast<uint32_t>(data.size()));
-        append32(local, static_cast<uint32_t>(size));
-        append16(local, static_cast<uint32_t>(entry.name.size()));
-        append16(local, 0);
-        local.insert(local.end(), entry.name.begin(), entry.name.end());
-        append32(central, 0x02014b50);
+        ZipRecord record;
+        record.name = entry.name;
         // Made by Unix (3), so that readers take the mode from the upper half of the attributes.
-        for (uint32_t field :
-             {(3u << 8) | 20u, 20u, 0u, uint32_t(method), uint32_t(fixedDosTime), uint32_t(fixedDosDate)})
-            append16(central, field);
-        append32(central, crc);
-        append32(central, static_cast<uint32_t>(data.size()));
-        append32(central, static_cast<uint32_t>(size));
-        for (uint32_t field : {uint32_t(entry.name.size()), 0u, 0u, 0u, 0u})
-            append16(central, field);
+        record.versionMadeBy = (3u << 8) | 20u;
+        record.method = entry.folder ? 0 : 8;
+        record.crc = crc;
+        record.compressedSize = static_cast<uint32_t>(data.size());
+        record.size = static_cast<uint32_t>(size);
         uint32_t type = entry.folder ? 0040000u : 0100000u;
-        append32(central, ((type | entry.mode) << 16) | (entry.folder ? 0x10u : 0u));
-        append32(central, static_cast<uint32_t>(offset));
-        central.insert(central.end(), entry.name.begin(), entry.name.end());
+        record.externalAttributes = ((type | entry.mode) << 16) | (entry.folder ? 0x10u : 0u);
+        record.localOffset = static_cast<uint32_t>(offset);
+        std::vector<uint8_t> local;
+        appendLocalHeader(local, record);
+        appendCentralRecord(central, record);
         if (!output.write(local, problem) || !output.write(data, problem))
             return false;
         offset += local.size() + data.size();
@@ -151,12 +138,8 @@ bool writeZip(const std::vector<ArchiveEntry>& entries, OutputFile& output, std:
         return false;
     }
     std::vector<uint8_t> end;
-    append32(end, 0x06054b50);
-    for (uint32_t field : {0u, 0u, uint32_t(entries.size()), uint32_t(entries.size())})
-        append16(end, field);
-    append32(end, static_cast<uint32_t>(central.size()));
-    append32(end, static_cast<uint32_t>(offset));
-    append16(end, 0);
+    appendEndRecord(end, static_cast<uint32_t>(entries.size()), static_cast<uint32_t>(central.size()),
+                    static_cast<uint32_t>(offset), "");
     return output.write(central, problem) && output.write(end, problem);
 }
 

@@ -418,6 +418,56 @@ void ZipWriter::addPiece(size_t source, uint64_t offset, uint64_t size)
     localSize += size;
 }
 
+namespace {
+
+// 1980-01-01 00:00, the first time the MS-DOS fields can hold.
+const uint16_t fixedDosTime = 0;
+const uint16_t fixedDosDate = (0 << 9) | (1 << 5) | 1;
+
+} // namespace
+
+void appendLocalHeader(std::vector<uint8_t>& out, const ZipRecord& record)
+{
+    append32(out, 0x04034B50);
+    for (uint32_t field : {uint32_t(record.versionNeeded), 0u, uint32_t(record.method), uint32_t(fixedDosTime),
+                           uint32_t(fixedDosDate)})
+        append16(out, field);
+    append32(out, record.crc);
+    append32(out, record.compressedSize);
+    append32(out, record.size);
+    append16(out, static_cast<uint32_t>(record.name.size()));
+    append16(out, 0);
+    out.insert(out.end(), record.name.begin(), record.name.end());
+}
+
+void appendCentralRecord(std::vector<uint8_t>& out, const ZipRecord& record)
+{
+    append32(out, 0x02014B50);
+    for (uint32_t field : {uint32_t(record.versionMadeBy), uint32_t(record.versionNeeded), 0u, uint32_t(record.method),
+                           uint32_t(fixedDosTime), uint32_t(fixedDosDate)})
+        append16(out, field);
+    append32(out, record.crc);
+    append32(out, record.compressedSize);
+    append32(out, record.size);
+    for (uint32_t field : {uint32_t(record.name.size()), 0u, 0u, 0u, 0u})
+        append16(out, field);
+    append32(out, record.externalAttributes);
+    append32(out, record.localOffset);
+    out.insert(out.end(), record.name.begin(), record.name.end());
+}
+
+void appendEndRecord(std::vector<uint8_t>& out, uint32_t entryCount, uint32_t centralSize, uint32_t centralOffset,
+                     const std::string& comment)
+{
+    append32(out, 0x06054B50);
+    for (uint32_t field : {0u, 0u, entryCount, entryCount})
+        append16(out, field);
+    append32(out, centralSize);
+    append32(out, centralOffset);
+    append16(out, static_cast<uint32_t>(comment.size()));
+    out.insert(out.end(), comment.begin(), comment.end());
+}
+
 void ZipWriter::addCopied(size_t source, const uint8_t* directory, const ZipEntry& entry)
 {
     uint64_t offset = localSize;
@@ -437,45 +487,19 @@ void ZipWriter::addCopied(size_t source, const uint8_t* directory, const ZipEntr
 
 void ZipWriter::addStored(const std::string& name, const uint8_t* data, size_t size)
 {
-    uint64_t offset = localSize;
+    ZipRecord record;
+    record.name = name;
+    record.versionNeeded = 10;
+    record.crc = zipCrc32(data, size);
+    record.compressedSize = record.size = static_cast<uint32_t>(size);
+    // The MS-DOS folder attribute for a folder entry.
+    record.externalAttributes = !name.empty() && name.back() == '/' ? 0x10 : 0;
+    record.localOffset = static_cast<uint32_t>(localSize);
     size_t start = stored.size();
-    uint32_t crc = zipCrc32(data, size);
-    // A fixed time stamp (1980-01-01) keeps the output the same from run to run.
-    const uint32_t dosTime = 0, dosDate = 0x21;
-    append32(stored, 0x04034B50);
-    append16(stored, 10);
-    append16(stored, 0);
-    append16(stored, 0);
-    append16(stored, dosTime);
-    append16(stored, dosDate);
-    append32(stored, crc);
-    append32(stored, static_cast<uint32_t>(size));
-    append32(stored, static_cast<uint32_t>(size));
-    append16(stored, static_cast<uint32_t>(name.size()));
-    append16(stored, 0);
-    stored.insert(stored.end(), name.begin(), name.end());
+    appendLocalHeader(stored, record);
     stored.insert(stored.end(), data, data + size);
     addPiece(storedSource, start, stored.size() - start);
-
-    append32(centralRecords, 0x02014B50);
-    append16(centralRecords, 20);
-    append16(centralRecords, 10);
-    append16(centralRecords, 0);
-    append16(centralRecords, 0);
-    append16(centralRecords, dosTime);
-    append16(centralRecords, dosDate);
-    append32(centralRecords, crc);
-    append32(centralRecords, static_cast<uint32_t>(size));
-    append32(centralRecords, static_cast<uint32_t>(size));
-    append16(centralRecords, static_cast<uint32_t>(name.size()));
-    append16(centralRecords, 0);
-    append16(centralRecords, 0);
-    append16(centralRecords, 0);
-    append16(centralRecords, 0);
-    // The MS-DOS folder attribute for a folder entry.
-    append32(centralRecords, !name.empty() && name.back() == '/' ? 0x10 : 0);
-    append32(centralRecords, static_cast<uint32_t>(offset));
-    centralRecords.insert(centralRecords.end(), name.begin(), name.end());
+    appendCentralRecord(centralRecords, record);
     ++entryCount;
 }
 
@@ -496,14 +520,7 @@ bool ZipWriter::finish(const std::string& comment, std::vector<uint8_t>& out, st
         return false;
     }
     out.assign(centralRecords.begin(), centralRecords.end());
-    append32(out, 0x06054B50);
-    append16(out, 0);
-    append16(out, 0);
-    append16(out, static_cast<uint32_t>(entryCount));
-    append16(out, static_cast<uint32_t>(entryCount));
-    append32(out, static_cast<uint32_t>(centralRecords.size()));
-    append32(out, static_cast<uint32_t>(localSize));
-    append16(out, static_cast<uint32_t>(comment.size()));
-    out.insert(out.end(), comment.begin(), comment.end());
+    appendEndRecord(out, static_cast<uint32_t>(entryCount), static_cast<uint32_t>(centralRecords.size()),
+                    static_cast<uint32_t>(localSize), comment);
     return true;
 }

@@ -69,6 +69,26 @@ ZipProblem readZipListing(const uint8_t* bytes, size_t size, ZipListing& listing
 // The CRC-32 of ZIP and gzip; 'previous' is that of the bytes before, for data taken in pieces.
 uint32_t zipCrc32(const uint8_t* bytes, size_t size, uint32_t previous = 0);
 
+// One entry's fields as its local header and central record carry them; times are fixed at
+// 1980-01-01 00:00, so that the same entries make the same bytes.
+struct ZipRecord {
+    std::string name;
+    uint16_t versionMadeBy = 20;
+    uint16_t versionNeeded = 20;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    uint32_t compressedSize = 0;
+    uint32_t size = 0;
+    uint32_t externalAttributes = 0;
+    uint32_t localOffset = 0;
+};
+
+// The local header (with the name, before the data), the central record and the end record.
+void appendLocalHeader(std::vector<uint8_t>& out, const ZipRecord& record);
+void appendCentralRecord(std::vector<uint8_t>& out, const ZipRecord& record);
+void appendEndRecord(std::vector<uint8_t>& out, uint32_t entryCount, uint32_t centralSize, uint32_t centralOffset,
+                     const std::string& comment);
+
 // Reads one entry's content, stored or deflated, of at most 'limit' bytes, and checks its CRC.
 // Only small entries, such as a manifest or a service file, are read whole.
 ZipProblem readEntryData(ZipSource& source, const ZipEntry& entry, size_t limit, std::vector<uint8_t>& data,
