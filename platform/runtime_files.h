@@ -5,6 +5,8 @@
 
 // The Java launcher program that the PATH search looks for ("java.exe", "java").
 extern const char* const javaProgramName;
+// How this system's program files end, a JDK's tools among them: ".exe" on Windows, nothing elsewhere.
+extern const char* const programFileSuffix;
 
 // The runtime's splash screen library, which lies in the folder above its VM library's
 // ("bin" beside "bin/server" on Windows, "lib" beside "lib/server" on Linux).

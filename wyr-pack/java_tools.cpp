@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/program_run.h"
+#include "platform/runtime_files.h"
 #include "text/text_buffer.h"
 #include "wyr-pack/console_output.h"
 #include "wyr-pack/file_io.h"
@@ -43,11 +44,7 @@ std::string releaseText(const std::string& text, const char* key)
 // A tool of a JDK's bin folder, named as this system names programs.
 fs::path toolPath(const std::string& home, const char* tool)
 {
-    TextBuffer own = executableFilePath();
-    fs::path extension = nativePath(std::string(own.chars, static_cast<size_t>(own.length))).extension();
-    fs::path path = nativePath(home) / "bin" / tool;
-    path += extension;
-    return path;
+    return nativePath(home) / "bin" / nativePath(std::string(tool) + programFileSuffix);
 }
 
 bool isFile(const fs::path& path)
@@ -265,8 +262,7 @@ bool findModules(const std::string& jlink, const JdkFacts& target, const std::ve
                  const std::vector<std::string>& added, std::vector<std::string>& modules, std::string& problem)
 {
     fs::path jlinkPath = nativePath(jlink);
-    fs::path jdeps = jlinkPath.parent_path() / "jdeps";
-    jdeps += jlinkPath.extension();
+    fs::path jdeps = jlinkPath.parent_path() / nativePath(std::string("jdeps") + programFileSuffix);
     TextList program;
     std::string feature = std::to_string(target.feature);
     for (const std::string& argument : {narrowName(jdeps), std::string("--print-module-deps"),

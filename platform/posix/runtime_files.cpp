@@ -12,6 +12,7 @@
 #include "platform/process.h"
 
 const char* const javaProgramName = "java";
+const char* const programFileSuffix = "";
 const char* const splashLibraryName = "libsplashscreen.so";
 
 const char defaultSearchOrder[] = "cepsi";

@@ -9,6 +9,7 @@
 #include "platform/win32/windows_api.h"
 
 const char* const javaProgramName = "java.exe";
+const char* const programFileSuffix = ".exe";
 const char* const splashLibraryName = "splashscreen.dll";
 
 const char defaultSearchOrder[] = "csiep";
