@@ -33,18 +33,13 @@ wyr-$WYR_VERSION-windows-x86_64.zip
 wyr_${WYR_VERSION}_amd64.deb" "$(ls dist)"
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
 
-# The layout wyr-pack's lookup expects; the Windows zip has wyr-pack.exe in place of wyr-pack.
-layout="bin/wyr-pack
-lib/wyr/linux-x86_64/wyr
-lib/wyr/windows-i686/wyr.exe
-lib/wyr/windows-i686/wyrw.exe
-lib/wyr/windows-x86_64/wyr.exe
-lib/wyr/windows-x86_64/wyrw.exe
-share/doc/wyr/CHANGES.md
-share/doc/wyr/LICENSE
-share/doc/wyr/README.md
-share/java/wyr-bridge.jar
-share/man/man1/wyr-pack.1"
+# The layout wyr-pack's lookup expects, and the README with the files its links lead to (the
+# guide's chapters among them); the Windows zip has wyr-pack.exe in place of wyr-pack.
+layout=$( (printf '%s\n' bin/wyr-pack lib/wyr/linux-x86_64/wyr lib/wyr/windows-i686/wyr.exe lib/wyr/windows-i686/wyrw.exe \
+  lib/wyr/windows-x86_64/wyr.exe lib/wyr/windows-x86_64/wyrw.exe share/doc/wyr/ARCHITECTURE.md \
+  share/doc/wyr/CHANGES.md share/doc/wyr/CONTRIBUTING.md share/doc/wyr/LICENSE share/doc/wyr/README.md \
+  share/java/wyr-bridge.jar share/man/man1/wyr-pack.1
+  cd "$WYR_SOURCE_DIR" && printf 'share/doc/wyr/%s\n' docs/*.md) | sort)
 expect_eq "tar.gz layout" "$layout" \
   "$(tar -tzf "dist/wyr-$WYR_VERSION-linux-x86_64.tar.gz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)"
 expect_eq "zip layout" "$(printf '%s\n' "$layout" | sed 's|^bin/wyr-pack$|bin/wyr-pack.exe|; /share\/man/d' | sort)" \
