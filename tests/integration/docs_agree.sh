@@ -158,7 +158,7 @@ an English text changed in messages.tsv@resources/messages.tsv@t.replace("274\tS
 a Chinese text changed in the guide@docs/messages.md@t.replace("服务 '%s' 已暂停。", "服务 '%s' 暂停了。")@message 278: the guide's 2052 text '服务 '%s' 暂停了。'
 a message the guide leaves out@docs/messages.md@"\n".join(l for l in t.split("\n") if "| 1024 |" not in l)@message 1024: in messages.tsv, not in the guide's table
 a message the string table lacks@docs/messages.md@t.replace("| 0 | 273 |", "| 1 | 999 | Gone. | 没了。 | never |\n| 0 | 273 |")@message 999: in the guide's table, not in messages.tsv
-a link to a heading that is not there@docs/README.md@t.replace("(settings.md)", "(settings.md#setings)")@docs/README.md: link settings.md#setings: no such heading
+a link to a heading that is not there@README.md@t.replace("(docs/settings.md)", "(docs/settings.md#setings)")@README.md: link docs/settings.md#setings: no such heading
 a link within a chapter to a heading not there@docs/services.md@t.replace("](#the-sandbox-of-the-linux-unit)", "](#the-sandbox)")@docs/services.md: link #the-sandbox: no such heading
 a link to a file that is not there@README.md@t.replace("(docs/trace.md)", "(docs/tracing.md)")@README.md: link docs/tracing.md: no such file
 CASES
