@@ -87,7 +87,8 @@ for ident in sorted(set(texts) | set(rows), key=int):
                     ident, language, rows[ident][language], texts[ident].get(language, "")))
 
 
-# Relative links, outside code, to files that exist and to headings that exist in them.
+# Relative links, outside code spans, to files that exist and to headings that exist in them. Lines
+# indented as code are read too: a list's continuation lines are indented alike.
 def anchors(path):
     found = set()
     for line in open(path, encoding="utf-8").read().splitlines():
@@ -101,8 +102,6 @@ documents = ["README.md", "ARCHITECTURE.md", "CONTRIBUTING.md"] + sorted(
     os.path.relpath(path, root) for path in glob.glob(os.path.join(root, "docs", "*.md")))
 for document in documents:
     for line in read(document).splitlines():
-        if line.startswith("    "):
-            continue
         for target in re.findall(r"\]\(([^)\s]+)\)", re.sub(r"`[^`]*`", "", line)):
             if re.match(r"[a-z]+:", target):
                 continue
