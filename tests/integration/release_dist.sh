@@ -33,21 +33,44 @@ wyr-$WYR_VERSION-windows-x86_64.zip
 wyr_${WYR_VERSION}_amd64.deb" "$(ls dist)"
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
 
-# The layout wyr-pack's lookup expects; the Windows zip has wyr-pack.exe in place of wyr-pack.
-layout="bin/wyr-pack
-lib/wyr/linux-x86_64/wyr
-lib/wyr/windows-i686/wyr.exe
-lib/wyr/windows-i686/wyrw.exe
-lib/wyr/windows-x86_64/wyr.exe
-lib/wyr/windows-x86_64/wyrw.exe
-share/doc/wyr/CHANGES.md
-share/doc/wyr/README.md
-share/java/wyr-bridge.jar
-share/man/man1/wyr-pack.1"
+# The layout wyr-pack's lookup expects, and the README with the files its links lead to (the
+# guide's chapters among them); the Windows zip has wyr-pack.exe in place of wyr-pack.
+layout=$( (printf '%s\n' bin/wyr-pack lib/wyr/linux-x86_64/wyr lib/wyr/windows-i686/wyr.exe lib/wyr/windows-i686/wyrw.exe \
+  lib/wyr/windows-x86_64/wyr.exe lib/wyr/windows-x86_64/wyrw.exe share/doc/wyr/ARCHITECTURE.md \
+  share/doc/wyr/CHANGES.md share/doc/wyr/CONTRIBUTING.md share/doc/wyr/LICENSE share/doc/wyr/README.md \
+  share/java/wyr-bridge.jar share/man/man1/wyr-pack.1
+  cd "$WYR_SOURCE_DIR" && printf 'share/doc/wyr/%s\n' docs/*.md) | sort)
 expect_eq "tar.gz layout" "$layout" \
   "$(tar -tzf "dist/wyr-$WYR_VERSION-linux-x86_64.tar.gz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)"
 expect_eq "zip layout" "$(printf '%s\n' "$layout" | sed 's|^bin/wyr-pack$|bin/wyr-pack.exe|; /share\/man/d' | sort)" \
   "$(unzip -Z1 "dist/wyr-$WYR_VERSION-windows-x86_64.zip" | sed 's|^[^/]*/||' | sort)"
+
+# The licence: Apache 2.0 in Debian's machine-readable copyright, which points to Debian's own copy
+# of the text; the archives carry the text itself.
+deb="dist/wyr_${WYR_VERSION}_amd64.deb"
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/wyr/copyright)
+expect_contains "copyright: the licence of every file" "Files: *
+Copyright: " "$copyright"
+expect_contains "copyright: Apache-2.0" "License: Apache-2.0
+
+License: Apache-2.0
+ Licensed under the Apache License, Version 2.0" "$copyright"
+expect_contains "copyright: Debian's copy of the text" "/usr/share/common-licenses/Apache-2.0" "$copyright"
+expect_eq "the .deb holds no LICENSE beside its copyright" "" \
+  "$(dpkg-deb -c "$deb" | grep -E 'share/doc/wyr/LICENSE')"
+expect_eq "the tar.gz's LICENSE is the tree's" "$(md5sum <"$WYR_SOURCE_DIR/LICENSE")" \
+  "$(tar -xzOf "dist/wyr-$WYR_VERSION-linux-x86_64.tar.gz" "wyr-$WYR_VERSION-linux-x86_64/share/doc/wyr/LICENSE" | md5sum)"
+# The maintainer: WYR_MAINTAINER, else the documented default; nothing else changes with it.
+expect_eq "default maintainer" "wyr maintainers <maintainers@users.noreply.c-seed-b9f3de8b.example>" \
+  "$(dpkg-deb -f "$deb" Maintainer)"
+WYR_MAINTAINER="Ann Example <ann@example.org>" bash "$WYR_SOURCE_DIR/tools/dist.sh" "$build_root" "$scratch/dist-ann" \
+  >/dev/null || fail "tools/dist.sh with WYR_MAINTAINER"
+expect_eq "WYR_MAINTAINER" "Ann Example <ann@example.org>" "$(dpkg-deb -f "dist-ann/wyr_${WYR_VERSION}_amd64.deb" Maintainer)"
+expect_contains "WYR_MAINTAINER in the copyright" "Upstream-Contact: Ann Example <ann@example.org>" \
+  "$(dpkg-deb --fsys-tarfile "dist-ann/wyr_${WYR_VERSION}_amd64.deb" | tar -xOf - ./usr/share/doc/wyr/copyright)"
+for archive in "wyr-$WYR_VERSION-linux-x86_64.tar.gz" "wyr-$WYR_VERSION-windows-x86_64.zip"; do
+  cmp -s "dist/$archive" "dist-ann/$archive" || fail "WYR_MAINTAINER changed $archive"
+done
 
 lint=$(lintian --fail-on error,warning --display-info "dist/wyr_${WYR_VERSION}_amd64.deb" 2>&1)
 lint_status=$?

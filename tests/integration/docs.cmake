@@ -1,0 +1,3 @@
+# The documents against the program: wyr-pack's flags in --help, the manual page and the guide; the
+# message table against resources/messages.tsv; the documents' relative links.
+wyr_integration_test(docs_agree docs_agree.sh LABELS linux)
