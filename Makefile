@@ -3,8 +3,12 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 300
 export WYR_BUILD_ROOT := $(abspath $(BUILD))
+# The targets' presets, from the one list of targets.
+TARGET_PRESETS := $(shell awk '!/^\#/ && NF { print $$2 }' cmake/targets.tsv)
+# Each build learns where every target's build folder is (WYR_LINUX_DIR, WYR_WIN64_DIR...).
+TARGET_DIRS := $(foreach preset,$(TARGET_PRESETS),-DWYR_$(shell echo $(preset) | tr a-z- A-Z_)_DIR=$(abspath $(BUILD))/$(preset))
 
-.PHONY: all build demo check fuzz bench deps clean linux win64 win32 linux-asan fuzz-build dist reproducible
+.PHONY: all build demo check fuzz bench deps clean $(TARGET_PRESETS) linux-asan fuzz-build dist reproducible
 
 all: build
 
@@ -12,22 +16,22 @@ deps:
 	bash tools/install-deps.sh
 
 $(BUILD)/%/CMakeCache.txt:
-	cmake --preset $* -B $(BUILD)/$* -DWYR_LINUX_DIR=$(abspath $(BUILD))/linux -DWYR_WIN64_DIR=$(abspath $(BUILD))/win64 -DWYR_WIN32_DIR=$(abspath $(BUILD))/win32 >/dev/null
+	cmake --preset $* -B $(BUILD)/$* $(TARGET_DIRS) >/dev/null
 
-linux win64 win32 linux-asan: %: $(BUILD)/%/CMakeCache.txt
+$(TARGET_PRESETS) linux-asan: %: $(BUILD)/%/CMakeCache.txt
 	cmake --build $(BUILD)/$* -j $(JOBS)
 
 fuzz-build: $(BUILD)/fuzz/CMakeCache.txt
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 
 build: deps
-	$(MAKE) win64 win32 linux
+	$(MAKE) $(TARGET_PRESETS)
 
 demo: build
 	bash tools/demo.sh $(BUILD)
 
 check: deps
-	$(MAKE) win64 win32 linux linux-asan fuzz-build
+	$(MAKE) $(TARGET_PRESETS) linux-asan fuzz-build
 	bash tools/run-checks.sh $(BUILD)
 
 fuzz: deps fuzz-build
@@ -37,10 +41,11 @@ bench: build
 	bash tools/bench.sh $(BUILD)
 
 # The release files in dist/: only the programs they hold are built.
-dist: deps $(BUILD)/linux/CMakeCache.txt $(BUILD)/win64/CMakeCache.txt $(BUILD)/win32/CMakeCache.txt
-	cmake --build $(BUILD)/linux -j $(JOBS) --target wyr wyr-pack wyr_bridge_jar
-	cmake --build $(BUILD)/win64 -j $(JOBS) --target wyr wyrw wyr-pack
-	cmake --build $(BUILD)/win32 -j $(JOBS) --target wyr wyrw
+# Every target's launchers; wyr-pack for the Linux and Windows x86_64 release files.
+dist: deps $(foreach preset,$(TARGET_PRESETS),$(BUILD)/$(preset)/CMakeCache.txt)
+	$(foreach preset,$(TARGET_PRESETS),cmake --build $(BUILD)/$(preset) -j $(JOBS) --target wyr_launchers &&) true
+	cmake --build $(BUILD)/linux -j $(JOBS) --target wyr-pack wyr_bridge_jar
+	cmake --build $(BUILD)/win64 -j $(JOBS) --target wyr-pack
 	bash tools/dist.sh $(BUILD) dist
 
 # Two dist builds of the last commit in two folders, compared byte for byte.

@@ -240,7 +240,12 @@ printf '%-10s %10s %10s %10s %10s %10s %10s\n' hello "$(divide "$plain_wall" 100
 # Every launcher, on every target, has the same budget: what a package adds to its application.
 stub_budget=$((64 * 1024))
 echo "== stub sizes"
-for stub in win64/wyr.exe win64/wyrw.exe win32/wyr.exe win32/wyrw.exe linux/wyr; do
+stubs=()
+while read -r _ preset _ _ console windowless _; do
+  stubs+=("$preset/$console")
+  [ "$windowless" = - ] || stubs+=("$preset/$windowless")
+done < <(awk '!/^#/ && NF' "$(dirname "$0")/../cmake/targets.tsv")
+for stub in "${stubs[@]}"; do
   if [ -f "$build/$stub" ]; then
     size=$(stat -c %s "$build/$stub")
     verdict=$([ "$size" -le "$stub_budget" ] && echo within || echo OVER)

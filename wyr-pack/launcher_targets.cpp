@@ -6,17 +6,14 @@
 #include "wyr-pack/console_output.h"
 #include "wyr-pack/file_io.h"
 
-const LauncherTarget launcherTargets[3] = {
-    {"linux-x86_64", "wyr", nullptr, "linux"},
-    {"windows-x86_64", "wyr.exe", "wyrw.exe", "win64"},
-    {"windows-i686", "wyr.exe", "wyrw.exe", "win32"},
-};
+const LauncherTarget launcherTargets[] = {WYR_LAUNCHER_TARGET_ROWS};
+const size_t launcherTargetCount = sizeof launcherTargets / sizeof launcherTargets[0];
 
 const LauncherTarget* findLauncherTarget(const std::string& name)
 {
-    for (const LauncherTarget& target : launcherTargets) {
-        if (name == target.name)
-            return &target;
+    for (size_t index = 0; index < launcherTargetCount; ++index) {
+        if (name == launcherTargets[index].name)
+            return &launcherTargets[index];
     }
     return nullptr;
 }
@@ -26,17 +23,6 @@ const LauncherTarget& ownLauncherTarget()
     // The build names the system it compiles for; every build is one of the targets.
     const LauncherTarget* own = findLauncherTarget(WYR_OWN_TARGET);
     return own != nullptr ? *own : launcherTargets[0];
-}
-
-std::string launcherTargetNames()
-{
-    std::string names;
-    const size_t count = sizeof launcherTargets / sizeof launcherTargets[0];
-    for (size_t index = 0; index < count; ++index) {
-        names += index == 0 ? "" : index + 1 == count ? " or " : ", ";
-        names += launcherTargets[index].name;
-    }
-    return names;
 }
 
 std::vector<std::filesystem::path> launcherFolderCandidates(const LauncherTarget& target)
@@ -89,7 +75,8 @@ bool findTargetLauncher(const LauncherTarget& target, std::string& launcher, std
 int runListTargets()
 {
     const LauncherTarget& own = ownLauncherTarget();
-    for (const LauncherTarget& target : launcherTargets) {
+    for (size_t index = 0; index < launcherTargetCount; ++index) {
+        const LauncherTarget& target = launcherTargets[index];
         std::string line = std::string(target.name) + (&target == &own ? " (default)" : "");
         std::string launcher, problem;
         if (findTargetLauncher(target, launcher, problem)) {

@@ -1,9 +1,13 @@
 // The targets wyr-pack packages for, and the folder each one's launchers are found in.
 #pragma once
 
+#include <stddef.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "launcher_target_table.h"
 
 struct LauncherTarget {
     // The name --target takes.
@@ -15,14 +19,13 @@ struct LauncherTarget {
     const char* buildFolder;
 };
 
-extern const LauncherTarget launcherTargets[3];
+extern const LauncherTarget launcherTargets[];
+extern const size_t launcherTargetCount;
 
 // Null for a name that is none of the targets.
 const LauncherTarget* findLauncherTarget(const std::string& name);
 // The system this wyr-pack runs on: the default target.
 const LauncherTarget& ownLauncherTarget();
-// "linux-x86_64, windows-x86_64 or windows-i686", for messages.
-std::string launcherTargetNames();
 
 // The folders that may hold the target's launchers, in the order they are tried: lib/wyr/NAME of
 // an installed layout (wyr-pack in bin/ beside lib/), then in a build tree wyr-pack's own folder

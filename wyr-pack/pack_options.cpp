@@ -22,7 +22,7 @@ const char* const packUsage =
     "wyr launcher of the target NAME (by default the system wyr-pack runs on) and writes it to OUT.\n"
     "\n"
     "  -o, --output OUT         the executable to write\n"
-    "  --target NAME            linux-x86_64, windows-x86_64 or windows-i686: whose launcher to copy\n"
+    "  --target NAME            " WYR_LAUNCHER_TARGET_NAMES ": whose launcher to copy\n"
     "  --list-targets           print the targets and the folders their launchers are found in\n"
     "  --launcher STUB          the launcher to copy: wyr (Linux) or wyr.exe (Windows x86_64, i686)\n"
     "  --gui                    a windowless Windows program: the launcher wyrw.exe beside that STUB\n"
@@ -292,7 +292,7 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
                 return false;
             }
             if (flag == "--target" && findLauncherTarget(value) == nullptr) {
-                problem = "--target takes " + launcherTargetNames() + ", not '" + value + "'";
+                problem = "--target takes " WYR_LAUNCHER_TARGET_NAMES ", not '" + value + "'";
                 return false;
             }
             target = value;
