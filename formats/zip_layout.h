@@ -6,12 +6,19 @@
 
 #include "formats/byte_fields.h"
 
-const uint32_t zipLocalSignature = 0x04034B50;
-const uint32_t zipCentralSignature = 0x02014B50;
-const uint32_t zipEndSignature = 0x06054B50;
-const uint32_t zipWideLocatorSignature = 0x07064B50;
-const uint32_t zipWideEndSignature = 0x06064B50;
-const uint32_t zipDescriptorSignature = 0x08074B50;
+// Each record begins with "PK" and two bytes that name it. The end record's four bytes must never
+// stand in a row in the launcher's own code: the launcher and wyr-pack look for them near the end
+// of a file, where that code may lie. So a signature is kept, and compared, as separate bytes.
+struct ZipSignature {
+    unsigned char third;
+    unsigned char fourth;
+};
+const ZipSignature zipLocalSignature = {3, 4};
+const ZipSignature zipCentralSignature = {1, 2};
+const ZipSignature zipEndSignature = {5, 6};
+const ZipSignature zipWideLocatorSignature = {6, 7};
+const ZipSignature zipWideEndSignature = {6, 6};
+const ZipSignature zipDescriptorSignature = {7, 8};
 
 // The fixed part of each record, before its variable fields.
 const size_t zipLocalHeaderSize = 30;
@@ -88,7 +95,10 @@ enum : size_t {
 };
 
 // True when the four bytes at 'at' are 'signature'.
-inline bool hasZipSignature(const unsigned char* at, uint32_t signature) { return readLittleEndian32(at) == signature; }
+inline bool hasZipSignature(const unsigned char* at, ZipSignature signature)
+{
+    return at[0] == 'P' && at[1] == 'K' && at[2] == signature.third && at[3] == signature.fourth;
+}
 
 // Which end record signature a search takes, looking from the end of the bytes backwards.
 enum class ZipEndChoice {
