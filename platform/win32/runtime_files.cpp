@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "platform/files.h"
-#include "platform/pe_image.h"
+#include "formats/pe_image.h"
 #include "platform/process.h"
 #include "platform/win32/windows_api.h"
 

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/pe_image.h"
+#include "formats/pe_image.h"
 #include "text/little_endian.h"
 
 namespace {

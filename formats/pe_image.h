@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "text/little_endian.h"
+#include "formats/byte_fields.h"
 
 // Where the fields lie: the file header's counted from the "PE\0\0" signature, the optional
 // header's from its start (the same in PE32 and PE32+ up to the directory count).

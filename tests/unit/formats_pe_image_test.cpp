@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pe_image.h"
+#include "formats/pe_image.h"
 
 namespace {
 
