@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "formats/elf_header.h"
 #include "formats/pe_resources.h"
 #include "resources/message_ids.h"
 #include "wyr-pack/byte_order.h"
@@ -154,12 +155,13 @@ bool findPeBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, std::
 
 bool findElfBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, std::string& reason)
 {
-    if (size < 0x34 || bytes[4] < 1 || bytes[4] > 2 || bytes[5] != 1) {
+    if (size < elfHeaderSize32 || bytes[ElfClassField] < elfClass32 || bytes[ElfClassField] > elfClass64 ||
+        bytes[ElfByteOrderField] != elfLittleEndian) {
         reason = "not a little-endian ELF file";
         return false;
     }
-    bool wide = bytes[4] == 2;
-    if (wide && size < 0x40) {
+    bool wide = bytes[ElfClassField] == elfClass64;
+    if (wide && size < elfHeaderSize64) {
         reason = "the ELF header runs past the file";
         return false;
     }
@@ -249,10 +251,7 @@ bool findServiceBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, 
     bool found = false;
     if (size >= 2 && bytes[0] == 'M' && bytes[1] == 'Z')
         found = findPeBlocks(bytes, size, image, reason, packaged);
-    else if (size >= 4 && memcmp(bytes,
-                                 "\x7F"
-                                 "ELF",
-                                 4) == 0)
+    else if (isElf(bytes, size))
         found = findElfBlocks(bytes, size, image, reason);
     else
         reason = "neither a PE nor an ELF executable";
