@@ -1,12 +1,13 @@
-// The PE header reader over crafted images: both layouts, truncations and offsets that lie.
+// The PE header and resource tree readers over crafted images: both layouts, truncations and offsets that lie.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "formats/pe_image.h"
+#include "formats/pe_resources.h"
 
 namespace {
 
@@ -157,4 +158,199 @@ TEST(PeImage, DirectoriesAndSectionsStayWithinWhatTheHeadersHold)
         ASSERT_TRUE(headers.read(bytes.data(), bytes.size())) << c.name;
         EXPECT_FALSE(headers.fileOffset(c.address, c.count, offset)) << c.name;
     }
+}
+
+namespace {
+
+// The tree's first byte in the file and in memory: 0x10 into the one section, .rsrc at address
+// 0x1000, 0x200 bytes at file offset 0x400.
+const size_t treeAt = 0x410;
+const uint32_t treeAddress = 0x1010;
+const uint32_t flag = peResourceSubdirectoryFlag;
+
+// Writes a directory at 'at' (from the tree's start): its named entries first, then numbered ones.
+void directory(std::vector<unsigned char>& bytes, uint32_t at, uint32_t named,
+               std::vector<std::pair<uint32_t, uint32_t>> entries)
+{
+    put16(bytes, treeAt + at + PeResourceNamedCountField, named);
+    put16(bytes, treeAt + at + PeResourceIdCountField, static_cast<uint32_t>(entries.size()) - named);
+    for (size_t index = 0; index < entries.size(); ++index) {
+        put32(bytes, treeAt + at + 16 + 8 * index, entries[index].first);
+        put32(bytes, treeAt + at + 16 + 8 * index + 4, entries[index].second);
+    }
+}
+
+void dataEntry(std::vector<unsigned char>& bytes, uint32_t at, uint32_t dataAt, uint32_t size, uint32_t codePage)
+{
+    put32(bytes, treeAt + at + PeResourceDataAddressField, treeAddress + dataAt);
+    put32(bytes, treeAt + at + PeResourceDataSizeField, size);
+    put32(bytes, treeAt + at + PeResourceCodePageField, codePage);
+}
+
+// A PE32+ file whose tree holds strings (type 6) under the name "AB" in one language and under
+// 7 in two, and a version record (type 16, name 1) in language 0.
+std::vector<unsigned char> imageWithTree()
+{
+    std::vector<unsigned char> bytes = image(true);
+    put32(bytes, countFieldOf(true) + 4 + 8 * PeResourceDirectory + 4, 0x170);
+    directory(bytes, 0x000, 0, {{stringType, flag | 0x040}, {versionType, flag | 0x060}});
+    directory(bytes, 0x040, 1, {{flag | 0x100, flag | 0x080}, {7, flag | 0x0A0}});
+    directory(bytes, 0x060, 0, {{1, flag | 0x0C0}});
+    directory(bytes, 0x080, 0, {{1033, 0x0E0}});
+    directory(bytes, 0x0A0, 0, {{1033, 0x110}, {2052, 0x120}});
+    directory(bytes, 0x0C0, 0, {{0, 0x130}});
+    dataEntry(bytes, 0x0E0, 0x150, 4, 0);
+    put16(bytes, treeAt + 0x100, 2);
+    put16(bytes, treeAt + 0x102, 'A');
+    put16(bytes, treeAt + 0x104, 'B');
+    dataEntry(bytes, 0x110, 0x158, 4, 1252);
+    dataEntry(bytes, 0x120, 0x160, 4, 936);
+    dataEntry(bytes, 0x130, 0x168, 8, 0);
+    return bytes;
+}
+
+typedef std::vector<std::tuple<uint16_t, size_t, size_t>> Found;
+
+Found lookUp(const std::vector<unsigned char>& bytes, uint32_t type, uint32_t name, bool anyName)
+{
+    Found found;
+    PeImage headers;
+    PeResourceTree tree;
+    if (!headers.read(bytes.data(), bytes.size()) || !tree.open(headers, bytes.data(), bytes.size()))
+        return found;
+    visitPeResources(
+        tree, type, name, anyName,
+        [](void* context, uint16_t language, const PeResourceData& data) {
+            static_cast<Found*>(context)->emplace_back(language, data.offset, data.size);
+        },
+        &found);
+    return found;
+}
+
+} // namespace
+
+TEST(PeResources, TheWalkFindsEachLanguageOfATypeAndName)
+{
+    struct Case {
+        const char* what;
+        uint32_t type, name;
+        bool anyName;
+        Found expected;
+    };
+    const Case cases[] = {
+        {"two languages of one name", stringType, 7, false, {{1033, treeAt + 0x158, 4}, {2052, treeAt + 0x160, 4}}},
+        {"the first name of a type", versionType, 0, true, {{0, treeAt + 0x168, 8}}},
+        {"any name passes over named keys",
+         stringType,
+         0,
+         true,
+         {{1033, treeAt + 0x158, 4}, {2052, treeAt + 0x160, 4}}},
+        {"a name the type lacks", versionType, 2, false, {}},
+        {"a type the tree lacks", manifestType, 1, false, {}},
+    };
+    std::vector<unsigned char> bytes = imageWithTree();
+    for (const Case& c : cases)
+        EXPECT_EQ(lookUp(bytes, c.type, c.name, c.anyName), c.expected) << c.what;
+}
+
+TEST(PeResources, EntriesNamesAndDataReadAsTheyLie)
+{
+    std::vector<unsigned char> bytes = imageWithTree();
+    PeImage headers;
+    ASSERT_TRUE(headers.read(bytes.data(), bytes.size()));
+    PeResourceTree tree;
+    ASSERT_TRUE(tree.open(headers, bytes.data(), bytes.size()));
+    size_t named = 0, total = 0;
+    ASSERT_EQ(tree.readDirectory(0x040, named, total), PeDirectoryRead::whole);
+    EXPECT_EQ(named, 1u);
+    EXPECT_EQ(total, 2u);
+    PeResourceEntry entry = tree.entry(0x040, 0);
+    EXPECT_TRUE(entry.named);
+    EXPECT_EQ(entry.key, 0x100u);
+    EXPECT_TRUE(entry.subdirectory);
+    EXPECT_EQ(entry.target, 0x080u);
+    size_t start = 0, units = 0;
+    ASSERT_TRUE(tree.name(entry.key, start, units));
+    EXPECT_EQ(start, treeAt + 0x102);
+    EXPECT_EQ(units, 2u);
+    entry = tree.entry(0x0A0, 1);
+    EXPECT_FALSE(entry.named);
+    EXPECT_EQ(entry.key, 2052u);
+    EXPECT_FALSE(entry.subdirectory);
+    PeResourceData data;
+    ASSERT_TRUE(tree.data(entry.target, data));
+    EXPECT_EQ(data.offset, treeAt + 0x160);
+    EXPECT_EQ(data.size, 4u);
+    EXPECT_EQ(data.codePage, 936u);
+}
+
+TEST(PeResources, WhatLiesOutsideTheFileIsNotRead)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<unsigned char>&);
+        // The directory read and its verdict, the name and data entry read, and what the walk
+        // then finds of strings named 7.
+        uint32_t directory;
+        PeDirectoryRead read;
+        uint32_t name, leaf;
+        bool nameReads, dataReads;
+        size_t found;
+    };
+    const Case cases[] = {
+        {"nothing spoilt", [](std::vector<unsigned char>&) {}, 0x0A0, PeDirectoryRead::whole, 0x100, 0x120, true, true,
+         2},
+        {"entries counted past the file", [](std::vector<unsigned char>& b) { put16(b, treeAt + 0xA0 + 14, 0xFFFF); },
+         0x0A0, PeDirectoryRead::entriesOutside, 0x100, 0x120, true, true, 0},
+        {"a directory past the file", [](std::vector<unsigned char>&) {}, 0x7FFFFFF0u, PeDirectoryRead::headerOutside,
+         0x100, 0x120, true, true, 2},
+        {"a name longer than the file", [](std::vector<unsigned char>& b) { put16(b, treeAt + 0x100, 0xFFFF); }, 0x0A0,
+         PeDirectoryRead::whole, 0x100, 0x120, false, true, 2},
+        {"data outside the sections",
+         [](std::vector<unsigned char>& b) { put32(b, treeAt + 0x120 + PeResourceDataAddressField, 0x5000); }, 0x0A0,
+         PeDirectoryRead::whole, 0x100, 0x120, true, false, 1},
+        {"data running past its section",
+         [](std::vector<unsigned char>& b) { put32(b, treeAt + 0x120 + PeResourceDataSizeField, 0x1000); }, 0x0A0,
+         PeDirectoryRead::whole, 0x100, 0x120, true, false, 1},
+        {"a data entry past the file", [](std::vector<unsigned char>&) {}, 0x0A0, PeDirectoryRead::whole, 0x100,
+         0x7FFFFFF0u, true, false, 2},
+        {"a data entry cut by the file's end",
+         [](std::vector<unsigned char>& b) {
+             put32(b, 0x5F8, treeAddress + 0x158);
+             put32(b, 0x5FC, 4);
+         },
+         0x0A0, PeDirectoryRead::whole, 0x100, 0x600 - treeAt - 8, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes = imageWithTree();
+        c.spoil(bytes);
+        PeImage headers;
+        ASSERT_TRUE(headers.read(bytes.data(), bytes.size()));
+        PeResourceTree tree;
+        ASSERT_TRUE(tree.open(headers, bytes.data(), bytes.size()));
+        size_t named = 0, total = 0, start = 0, units = 0;
+        EXPECT_EQ(tree.readDirectory(c.directory, named, total), c.read);
+        EXPECT_EQ(tree.name(c.name, start, units), c.nameReads);
+        PeResourceData data;
+        EXPECT_EQ(tree.data(c.leaf, data), c.dataReads);
+        EXPECT_EQ(lookUp(bytes, stringType, 7, false).size(), c.found);
+    }
+}
+
+TEST(PeResources, AFileWithoutResourcesHasNoTree)
+{
+    std::vector<unsigned char> bytes = imageWithTree();
+    PeImage headers;
+    PeResourceTree tree;
+    put32(bytes, countFieldOf(true) + 4 + 8 * PeResourceDirectory, 0);
+    ASSERT_TRUE(headers.read(bytes.data(), bytes.size()));
+    EXPECT_FALSE(tree.open(headers, bytes.data(), bytes.size()));
+    EXPECT_FALSE(tree.present());
+
+    // One that names a tree outside its sections has one, but cannot read it.
+    put32(bytes, countFieldOf(true) + 4 + 8 * PeResourceDirectory, 0x9000);
+    ASSERT_TRUE(headers.read(bytes.data(), bytes.size()));
+    EXPECT_FALSE(tree.open(headers, bytes.data(), bytes.size()));
+    EXPECT_TRUE(tree.present());
 }
