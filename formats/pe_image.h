@@ -31,6 +31,7 @@ const size_t peSectionHeaderSize = 40;
 const size_t peSymbolSize = 18;
 const uint16_t peMachineAmd64 = 0x8664;
 const uint16_t peMachineI386 = 0x14C;
+const uint16_t peMachineArm64 = 0xAA64;
 
 // Where a section's data lies in memory and in the file.
 struct PeSection {
