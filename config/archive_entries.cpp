@@ -5,18 +5,9 @@
 #include <string.h>
 
 #include "config/launch_config.h"
-#include "text/little_endian.h"
+#include "formats/zip_layout.h"
 
 const char* const manifestEntryName = "META-INF/MANIFEST.MF";
-
-namespace {
-
-const uint32_t centralSignature = 0x02014B50;
-const uint32_t localSignature = 0x04034B50;
-const size_t centralHeaderSize = 46;
-const size_t localHeaderSize = 30;
-
-} // namespace
 
 ArchiveEntry findArchiveEntry(const unsigned char* bytes, size_t size, const char* name)
 {
@@ -25,37 +16,30 @@ ArchiveEntry findArchiveEntry(const unsigned char* bytes, size_t size, const cha
     size_t commentEnd = 0;
     if (!findEndRecord(bytes, size, end, commentEnd))
         return found;
-    uint64_t directorySize = readLittleEndian32(bytes + end + 12);
-    uint64_t directoryOffset = readLittleEndian32(bytes + end + 16);
-    if (directorySize + directoryOffset > end)
-        return found;
+    ZipEndRecord endRecord = readZipEndRecord(bytes + end);
+    uint64_t directoryStart = 0;
     // The offsets count from the archive's first byte, which comes after the launcher.
-    uint64_t archiveStart = end - directorySize - directoryOffset;
+    uint64_t archiveStart = 0;
+    if (!locateZipDirectory(end, endRecord.directorySize, endRecord.directoryOffset, directoryStart, archiveStart))
+        return found;
     size_t nameLength = strlen(name);
-    size_t record = static_cast<size_t>(end - directorySize);
-    while (record + centralHeaderSize <= end && readLittleEndian32(bytes + record) == centralSignature) {
-        size_t recordNameLength = readLittleEndian16(bytes + record + 28);
-        uint64_t next = static_cast<uint64_t>(record) + centralHeaderSize + recordNameLength +
-                        readLittleEndian16(bytes + record + 30) + readLittleEndian16(bytes + record + 32);
-        if (next > end)
+    ZipCentralRecord record;
+    for (size_t at = static_cast<size_t>(directoryStart);
+         readZipCentralRecord(bytes, end, at, record) == ZipRecordRead::whole; at += record.recordSize) {
+        if (record.nameLength != nameLength || memcmp(record.name, name, nameLength) != 0)
+            continue;
+        uint64_t local = archiveStart + record.localOffset;
+        ZipLocalHeader header;
+        if (local + zipLocalHeaderSize > end || !readZipLocalHeader(bytes + static_cast<size_t>(local), header))
             return found;
-        if (recordNameLength == nameLength && memcmp(bytes + record + centralHeaderSize, name, nameLength) == 0) {
-            uint64_t local = archiveStart + readLittleEndian32(bytes + record + 42);
-            if (local + localHeaderSize > end ||
-                readLittleEndian32(bytes + static_cast<size_t>(local)) != localSignature)
-                return found;
-            uint64_t data = local + localHeaderSize + readLittleEndian16(bytes + static_cast<size_t>(local) + 26) +
-                            readLittleEndian16(bytes + static_cast<size_t>(local) + 28);
-            uint64_t length = readLittleEndian32(bytes + record + 20);
-            if (data + length > end)
-                return found;
-            found.state =
-                readLittleEndian16(bytes + record + 10) == 0 ? ArchiveEntry::stored : ArchiveEntry::compressed;
-            found.data = bytes + static_cast<size_t>(data);
-            found.size = static_cast<size_t>(length);
+        uint64_t data = local + header.dataStart;
+        uint64_t length = record.compressedSize;
+        if (data + length > end)
             return found;
-        }
-        record = static_cast<size_t>(next);
+        found.state = record.method == zipMethodStored ? ArchiveEntry::stored : ArchiveEntry::compressed;
+        found.data = bytes + static_cast<size_t>(data);
+        found.size = static_cast<size_t>(length);
+        return found;
     }
     return found;
 }

@@ -1,7 +1,7 @@
 // Finds the Authenticode certificate table that a signing tool appends to the end of a PE file.
 #include "config/certificate_table.h"
 
-#include "platform/pe_image.h"
+#include "formats/pe_image.h"
 
 bool findTrailingCertificateTable(const unsigned char* bytes, size_t size, CertificateTable& table)
 {

@@ -6,6 +6,7 @@
 
 #include "config/certificate_table.h"
 #include "config/limits.h"
+#include "formats/zip_layout.h"
 #include "platform/files.h"
 #include "platform/ownership.h"
 #include "platform/paths.h"
@@ -19,9 +20,9 @@ const char* const settingsFileSuffixes[2] = {".cfg", ".config"};
 
 namespace {
 
-// 22 fixed bytes of the end record plus the longest comment the launcher looks for.
-const size_t endRecordSize = 22;
-const size_t searchWindow = endRecordSize + largestSettingsText;
+// The end record's fixed bytes plus the longest comment the launcher looks for.
+const size_t searchWindow = zipEndRecordSize + largestSettingsText;
+static_assert(largestSettingsText <= zipLargestComment, "the settings text is the archive comment");
 
 // A verdict with a size in bytes: "read, 12 bytes".
 void traceSize(const char* topic, const char* subject, const char* verdict, int32_t bytes)
@@ -121,19 +122,15 @@ bool findEndRecord(const unsigned char* bytes, size_t size, size_t& position, si
         for (int padding = 0; padding < 7 && textEnd > 0 && bytes[textEnd - 1] == 0; ++padding)
             --textEnd;
     }
-    if (bytes == nullptr || size < endRecordSize)
-        return false;
     size_t windowStart = textEnd > searchWindow ? textEnd - searchWindow : 0;
     // The record nearest the end wins, so a signature inside the comment cuts it short. A record
     // without a comment may end in zero bytes that looked like padding: it is still the last one.
-    for (size_t at = size - endRecordSize + 1; at-- > windowStart;) {
-        if (bytes[at] == 'P' && bytes[at + 1] == 'K' && bytes[at + 2] == 5 && bytes[at + 3] == 6) {
-            position = at;
-            commentEnd = textEnd > at + endRecordSize ? textEnd : at + endRecordSize;
-            return true;
-        }
-    }
-    return false;
+    size_t at = 0;
+    if (!findZipEndRecord(bytes, size, windowStart, ZipEndChoice::last, at))
+        return false;
+    position = at;
+    commentEnd = textEnd > at + zipEndRecordSize ? textEnd : at + zipEndRecordSize;
+    return true;
 }
 
 TextBuffer findEmbeddedSettings(const unsigned char* bytes, size_t size)
@@ -142,7 +139,7 @@ TextBuffer findEmbeddedSettings(const unsigned char* bytes, size_t size)
     size_t end = 0;
     if (!findEndRecord(bytes, size, position, end))
         return TextBuffer();
-    size_t start = position + endRecordSize;
+    size_t start = position + zipEndRecordSize;
     return TextBuffer(reinterpret_cast<const char*>(bytes) + start, static_cast<int32_t>(end - start));
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Lists every include in the product code that runs against the layers, and every way around
-the platform seam (_WIN32 tests outside platform/, windows.h but through its one wrapper).
+the platform seam (_WIN32 tests outside platform/, windows.h but through its one wrapper, a
+header other than the C library's in a layer of the ground below the platform).
 Exits 1 when it finds any. The layer order is the build's own, from cmake/layers.cmake."""
 import os
 import re
@@ -22,6 +23,10 @@ layers = read_layers()
 allowed = {layer: set(layers[: index + 1]) for index, layer in enumerate(layers)}
 allowed["wyr-pack"] = (set(layers) - {"launcher"}) | {"wyr-pack"}
 seam_wrapper = "platform/win32/windows_api.h"
+# The layers below the platform are plain code over bytes and text that every target and the
+# launcher (which carries no C++ library) compile alike: they include the C library's headers alone.
+ground = set(layers[: layers.index("platform")]) if "platform" in layers else set()
+c_headers = {"stddef.h", "stdint.h", "string.h", "stdlib.h", "stdio.h", "stdarg.h", "limits.h"}
 
 include_pattern = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 win32_test = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b_WIN32\b")
@@ -42,6 +47,8 @@ for folder in allowed:
                         top = target.split("/")[0]
                         if kind == '"' and top in allowed and top not in allowed[folder]:
                             problems.append(f"{where}: {folder}/ includes {target}, a layer above it")
+                        if kind == "<" and folder in ground and target not in c_headers:
+                            problems.append(f"{where}: {folder}/ includes <{target}>, not a C library header")
                         if target.lower().endswith("windows.h") and relative != seam_wrapper:
                             problems.append(f"{where}: includes {target} other than through {seam_wrapper}")
                     if win32_test.match(line) and folder != "platform":

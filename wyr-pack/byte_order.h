@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "text/little_endian.h"
+#include "formats/byte_fields.h"
 
 inline uint16_t read16(const uint8_t* bytes) { return readLittleEndian16(bytes); }
 inline uint32_t read32(const uint8_t* bytes) { return readLittleEndian32(bytes); }
@@ -41,6 +41,3 @@ inline void append32(std::vector<uint8_t>& out, uint32_t value)
     append16(out, value);
     append16(out, value >> 16);
 }
-
-// True when 'count' bytes starting at 'offset' lie within 'size' bytes, without overflow.
-inline bool fitsWithin(size_t offset, size_t count, size_t size) { return offset <= size && count <= size - offset; }

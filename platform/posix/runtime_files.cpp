@@ -1,13 +1,13 @@
 // File kinds, links, the PATH search and ELF headers on POSIX.
 #include "platform/runtime_files.h"
 
-#include <elf.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/elf_header.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -23,20 +23,20 @@ const char* const systemJavaNames[] = {"/usr/lib/jvm/default-java", "/etc/altern
 namespace {
 
 #if defined(__x86_64__)
-const unsigned char processClass = ELFCLASS64;
-const uint16_t processMachine = EM_X86_64;
+const unsigned char processClass = elfClass64;
+const uint16_t processMachine = elfMachineAmd64;
 #elif defined(__aarch64__)
-const unsigned char processClass = ELFCLASS64;
-const uint16_t processMachine = EM_AARCH64;
+const unsigned char processClass = elfClass64;
+const uint16_t processMachine = elfMachineAarch64;
 #elif defined(__i386__)
-const unsigned char processClass = ELFCLASS32;
-const uint16_t processMachine = EM_386;
+const unsigned char processClass = elfClass32;
+const uint16_t processMachine = elfMachineI386;
 #elif defined(__arm__)
-const unsigned char processClass = ELFCLASS32;
-const uint16_t processMachine = EM_ARM;
+const unsigned char processClass = elfClass32;
+const uint16_t processMachine = elfMachineArm;
 #else
-const unsigned char processClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-const uint16_t processMachine = EM_NONE;
+const unsigned char processClass = sizeof(void*) == 8 ? elfClass64 : elfClass32;
+const uint16_t processMachine = elfMachineNone;
 #endif
 
 } // namespace
@@ -84,15 +84,10 @@ TextBuffer resolveLinks(const char* path)
 LibraryFit libraryFit(const char* path)
 {
     MappedFile file;
-    if (!file.open(path) || file.size() < sizeof(Elf32_Ehdr))
+    ElfIdentity identity;
+    if (!file.open(path) || file.size() < elfHeaderSize32 || !readElfIdentity(file.bytes(), file.size(), identity))
         return LibraryFit::unknown;
-    const unsigned char* bytes = file.bytes();
-    if (memcmp(bytes, ELFMAG, SELFMAG) != 0)
-        return LibraryFit::unknown;
-    // e_machine sits at the same offset in both classes; the file's own byte order tells how to read it.
-    uint16_t machine = bytes[EI_DATA] == ELFDATA2MSB ? static_cast<uint16_t>(bytes[18] << 8 | bytes[19])
-                                                     : static_cast<uint16_t>(bytes[19] << 8 | bytes[18]);
-    if (bytes[EI_CLASS] != processClass || (processMachine != EM_NONE && machine != processMachine))
+    if (identity.elfClass != processClass || (processMachine != elfMachineNone && identity.machine != processMachine))
         return LibraryFit::otherArchitecture;
     return LibraryFit::fits;
 }

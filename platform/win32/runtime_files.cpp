@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "platform/files.h"
-#include "platform/pe_image.h"
+#include "formats/pe_image.h"
 #include "platform/process.h"
 #include "platform/win32/windows_api.h"
 
@@ -22,7 +22,7 @@ namespace {
 #if defined(__x86_64__)
 const WORD processMachine = peMachineAmd64;
 #elif defined(__aarch64__)
-const WORD processMachine = 0xAA64;
+const WORD processMachine = peMachineArm64;
 #else
 const WORD processMachine = peMachineI386;
 #endif

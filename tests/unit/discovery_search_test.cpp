@@ -14,6 +14,7 @@
 
 #include "config/launch_config.h"
 #include "discovery/runtime_search.h"
+#include "formats/elf_header.h"
 
 namespace fs = std::filesystem;
 
@@ -516,15 +517,13 @@ void writeElfHeader(const fs::path& path, unsigned char elfClass, uint16_t machi
 {
     fs::create_directories(path.parent_path());
     std::string header(64, '\0');
-    header.replace(0, 4,
-                   "\x7f"
-                   "ELF");
-    header[4] = static_cast<char>(elfClass);
-    header[5] = 1; // little-endian
+    header.replace(0, sizeof elfMagic, reinterpret_cast<const char*>(elfMagic), sizeof elfMagic);
+    header[ElfClassField] = static_cast<char>(elfClass);
+    header[ElfByteOrderField] = static_cast<char>(elfLittleEndian);
     header[6] = 1;
     header[16] = 3; // a shared object
-    header[18] = static_cast<char>(machine & 0xff);
-    header[19] = static_cast<char>(machine >> 8);
+    header[ElfMachineField] = static_cast<char>(machine & 0xff);
+    header[ElfMachineField + 1] = static_cast<char>(machine >> 8);
     std::ofstream(path, std::ios::binary) << header;
 }
 
@@ -541,12 +540,12 @@ struct CheckCase {
 
 TEST_F(RuntimeSearch, CandidatesThatCannotWorkArePassedOver)
 {
-    const unsigned char own = sizeof(void*) == 8 ? 2 : 1;
-    const uint16_t ownMachine = 62; // EM_X86_64; these builds run on x86_64
+    const unsigned char own = sizeof(void*) == 8 ? elfClass64 : elfClass32;
+    const uint16_t ownMachine = elfMachineAmd64; // these builds run on x86_64
     const CheckCase cases[] = {
         {"both fit", nullptr, nullptr, own, ownMachine, nullptr, "first", "accepted"},
-        {"32-bit library", nullptr, nullptr, 1, 3, nullptr, "second", "wrong architecture"},
-        {"other processor", nullptr, nullptr, own, 183, nullptr, "second", "wrong architecture"},
+        {"32-bit library", nullptr, nullptr, elfClass32, elfMachineI386, nullptr, "second", "wrong architecture"},
+        {"other processor", nullptr, nullptr, own, elfMachineAarch64, nullptr, "second", "wrong architecture"},
         {"FIFO", nullptr, nullptr, 0, 0, nullptr, "second", "not a file"},
         {"minjre 8 takes 1.8.0", "8", "1.8.0", own, ownMachine, "21.0.2", "first", "accepted"},
         {"minjre 1.8 takes 1.8.0", "1.8", "1.8.0", own, ownMachine, "21.0.2", "first", "accepted"},

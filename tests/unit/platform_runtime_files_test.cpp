@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/elf_header.h"
+#include "formats/pe_image.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/runtime_files.h"
@@ -126,16 +128,17 @@ TEST_F(RuntimeFiles, LibraryFitReadsTheHeadersMachine)
     ASSERT_GT(image.size(), 0x100u);
     // The machine field: in a PE file four bytes into the header the DOS stub points at, in an ELF
     // file at offset 18.
-    size_t machine = 18;
-    if (image.compare(0, 2, "MZ") == 0)
-        machine = (static_cast<unsigned char>(image[0x3C]) | static_cast<unsigned char>(image[0x3D]) << 8) + 4;
+    size_t machine = ElfMachineField;
+    PeImage headers;
+    if (headers.read(reinterpret_cast<const unsigned char*>(image.data()), image.size()))
+        machine = headers.signatureOffset() + PeMachineField;
     std::string other = image;
     other[machine] = static_cast<char>(other[machine] ^ 0x40);
     EXPECT_EQ(libraryFit(write("other", other).c_str()), LibraryFit::otherArchitecture);
 
     std::vector<std::string> unknown = {write("short", image.substr(0, 0x20)), write("text", std::string(0x100, 't')),
                                         root + "missing"};
-    if (machine != 18) {
+    if (machine != ElfMachineField) {
         // A PE header that the DOS stub places past the file's end, near or far.
         std::string pastTheEnd = image.substr(0, 0x40);
         pastTheEnd[0x3C] = 0x3B;

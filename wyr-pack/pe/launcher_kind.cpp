@@ -2,20 +2,14 @@
 #include "wyr-pack/pe/launcher_kind.h"
 
 #include <stdio.h>
-#include <string.h>
 
-#include "platform/pe_image.h"
-#include "text/little_endian.h"
+#include "formats/elf_header.h"
+#include "formats/pe_image.h"
 
 namespace {
 
 const uint16_t subsystemWindowsGui = 2;
 const uint16_t subsystemWindowsConsole = 3;
-// The ELF header's e_machine: at byte 18, in the file's byte order, little-endian on every target.
-const size_t elfMachineOffset = 18;
-const uint16_t elfMachineI386 = 3;
-const uint16_t elfMachineAmd64 = 62;
-const uint16_t elfMachineAarch64 = 183;
 
 std::string hexadecimal(uint16_t machine)
 {
@@ -29,14 +23,12 @@ std::string hexadecimal(uint16_t machine)
 LauncherFacts readLauncherFacts(const uint8_t* bytes, size_t size)
 {
     LauncherFacts facts;
-    if (size >= 4 && memcmp(bytes,
-                            "\x7f"
-                            "ELF",
-                            4) == 0) {
+    if (isElf(bytes, size)) {
         facts.kind = LauncherKind::elf;
-        if (size < elfMachineOffset + 2)
+        ElfIdentity identity;
+        if (!readElfIdentity(bytes, size, identity))
             return facts;
-        uint16_t machine = readLittleEndian16(bytes + elfMachineOffset);
+        uint16_t machine = identity.machine;
         facts.machine = machine == elfMachineAmd64     ? "x86_64"
                         : machine == elfMachineI386    ? "i686"
                         : machine == elfMachineAarch64 ? "aarch64"

@@ -5,78 +5,68 @@
 
 #include <algorithm>
 
-#include "platform/pe_image.h"
+#include "formats/pe_resources.h"
 #include "wyr-pack/byte_order.h"
 
 namespace {
 
-const uint32_t subdirectoryFlag = 0x80000000u;
+const uint32_t subdirectoryFlag = peResourceSubdirectoryFlag;
 
 class TreeReader {
 public:
-    TreeReader(const uint8_t* bytes, size_t size, const PeImage& layout, size_t base)
-        : bytes(bytes),
-          size(size),
-          layout(layout),
-          base(base)
-    {
-    }
+    TreeReader(const uint8_t* bytes, size_t size, const PeResourceTree& tree) : bytes(bytes), size(size), tree(tree) {}
 
     // Reads the directory at 'relative', 'depth' levels below the root, into 'items'.
     bool read(uint32_t relative, int depth, ResourceItem& path, std::vector<ResourceItem>& items, std::string& reason)
     {
-        size_t at = base + relative;
-        if (!fitsWithin(at, 16, size))
+        size_t named = 0, count = 0;
+        PeDirectoryRead directory = tree.readDirectory(relative, named, count);
+        if (directory == PeDirectoryRead::headerOutside)
             return fail(reason, "a resource directory lies past the file");
-        size_t count = static_cast<size_t>(read16(bytes + at + 12)) + read16(bytes + at + 14);
-        if (!fitsWithin(at + 16, count * 8, size))
+        if (directory == PeDirectoryRead::entriesOutside)
             return fail(reason, "a resource directory's entries run past the file");
         for (size_t index = 0; index < count; ++index) {
-            const uint8_t* entry = bytes + at + 16 + 8 * index;
+            PeResourceEntry entry = tree.entry(relative, index);
             ResourceKey key;
-            if (!readKey(read32(entry), key, reason))
+            if (!readKey(entry, key, reason))
                 return false;
             (depth == 0 ? path.type : depth == 1 ? path.name : path.language) = key;
-            uint32_t target = read32(entry + 4);
-            bool subdirectory = (target & subdirectoryFlag) != 0;
-            if (subdirectory != (depth < 2))
+            if (entry.subdirectory != (depth < 2))
                 return fail(reason, "the resource tree is not three levels deep");
-            if (subdirectory) {
-                if (!read(target & ~subdirectoryFlag, depth + 1, path, items, reason))
+            if (entry.subdirectory) {
+                if (!read(entry.target, depth + 1, path, items, reason))
                     return false;
                 continue;
             }
-            size_t leaf = base + target;
-            size_t offset = 0;
-            if (!fitsWithin(leaf, 16, size) ||
-                !layout.fileOffset(read32(bytes + leaf), read32(bytes + leaf + 4), offset))
+            PeResourceData data;
+            if (!tree.data(entry.target, data))
                 return fail(reason, "a resource's data lies outside the file's sections");
             // Entries may point at one directory or data many times over; a tree that refers to
             // more than the file holds is no launcher's.
-            copied += read32(bytes + leaf + 4);
+            copied += data.size;
             if (copied > size || items.size() >= 0xFFFF)
                 return fail(reason, "the resource tree refers to more data than the file holds");
-            path.codePage = read32(bytes + leaf + 8);
-            path.data.assign(bytes + offset, bytes + offset + read32(bytes + leaf + 4));
+            path.codePage = data.codePage;
+            path.data.assign(bytes + data.offset, bytes + data.offset + data.size);
             items.push_back(path);
         }
         return true;
     }
 
 private:
-    bool readKey(uint32_t field, ResourceKey& key, std::string& reason) const
+    bool readKey(const PeResourceEntry& entry, ResourceKey& key, std::string& reason) const
     {
         key = ResourceKey();
-        if (!(field & subdirectoryFlag)) {
-            key.id = field;
+        if (!entry.named) {
+            key.id = entry.key;
             return true;
         }
-        size_t at = base + (field & ~subdirectoryFlag);
-        if (!fitsWithin(at, 2, size) || !fitsWithin(at + 2, 2 * static_cast<size_t>(read16(bytes + at)), size))
+        size_t start = 0, units = 0;
+        if (!tree.name(entry.key, start, units))
             return fail(reason, "a resource name lies past the file");
         key.named = true;
-        for (size_t unit = 0; unit < read16(bytes + at); ++unit)
-            key.name.push_back(static_cast<char16_t>(read16(bytes + at + 2 + 2 * unit)));
+        for (size_t unit = 0; unit < units; ++unit)
+            key.name.push_back(static_cast<char16_t>(read16(bytes + start + 2 * unit)));
         return true;
     }
 
@@ -88,8 +78,7 @@ private:
 
     const uint8_t* bytes;
     size_t size;
-    const PeImage& layout;
-    size_t base;
+    const PeResourceTree& tree;
     uint64_t copied = 0;
 };
 
@@ -182,10 +171,10 @@ private:
         size_t at = 0;
         for (const Directory& directory : directories) {
             directoryOffsets.push_back(at);
-            at += 16 + 8 * directory.entries.size();
+            at += peResourceDirectorySize + peResourceEntrySize * directory.entries.size();
         }
         size_t dataEntries = at;
-        at += 16 * items.size();
+        at += peResourceDataEntrySize * items.size();
         std::vector<std::pair<std::u16string, size_t>> nameOffsets;
         for (const Directory& directory : directories) {
             for (const auto& entry : directory.entries) {
@@ -208,9 +197,9 @@ private:
             size_t named = 0;
             for (const auto& entry : directories[index].entries)
                 named += entry.first.named ? 1 : 0;
-            write16(header + 12, static_cast<uint32_t>(named));
-            write16(header + 14, static_cast<uint32_t>(directories[index].entries.size() - named));
-            uint8_t* slot = header + 16;
+            write16(header + PeResourceNamedCountField, static_cast<uint32_t>(named));
+            write16(header + PeResourceIdCountField, static_cast<uint32_t>(directories[index].entries.size() - named));
+            uint8_t* slot = header + peResourceDirectorySize;
             for (const auto& entry : directories[index].entries) {
                 const ResourceKey& key = entry.first;
                 write32(slot,
@@ -218,16 +207,17 @@ private:
                 if (index < firstLanguageDirectory) {
                     write32(slot + 4, subdirectoryFlag | static_cast<uint32_t>(directoryOffsets[entry.second]));
                 } else {
-                    size_t leaf = dataEntries + 16 * entryIndex++;
+                    size_t leaf = dataEntries + peResourceDataEntrySize * entryIndex++;
                     const ResourceItem& item = items[entry.second];
                     write32(slot + 4, static_cast<uint32_t>(leaf));
-                    write32(&section[leaf], sectionAddress + static_cast<uint32_t>(dataOffsets[entry.second]));
-                    write32(&section[leaf + 4], static_cast<uint32_t>(item.data.size()));
-                    write32(&section[leaf + 8], item.codePage);
+                    write32(&section[leaf + PeResourceDataAddressField],
+                            sectionAddress + static_cast<uint32_t>(dataOffsets[entry.second]));
+                    write32(&section[leaf + PeResourceDataSizeField], static_cast<uint32_t>(item.data.size()));
+                    write32(&section[leaf + PeResourceCodePageField], item.codePage);
                     if (!item.data.empty())
                         memcpy(&section[dataOffsets[entry.second]], item.data.data(), item.data.size());
                 }
-                slot += 8;
+                slot += peResourceEntrySize;
             }
         }
         for (const auto& name : nameOffsets) {
@@ -271,16 +261,15 @@ bool readResources(const uint8_t* bytes, size_t size, std::vector<ResourceItem>&
     PeImage layout;
     if (!readLayout(bytes, size, layout, reason))
         return false;
-    uint32_t address = layout.directoryAddress(PeResourceDirectory);
-    size_t base = 0;
-    if (address == 0)
-        return true;
-    if (!layout.fileOffset(address, 16, base)) {
+    PeResourceTree tree;
+    if (!tree.open(layout, bytes, size)) {
+        if (!tree.present())
+            return true;
         reason = "the resource directory lies outside the file's sections";
         return false;
     }
     ResourceItem path;
-    return TreeReader(bytes, size, layout, base).read(0, 0, path, items, reason);
+    return TreeReader(bytes, size, tree).read(0, 0, path, items, reason);
 }
 
 bool appendResourceSection(std::vector<uint8_t>& image, const std::vector<ResourceItem>& items, std::string& reason)

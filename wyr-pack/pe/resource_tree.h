@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/pe_resources.h"
+
 // A type, name or language of the resource tree: a number, or a name of UTF-16 units.
 struct ResourceKey {
     bool named = false;
@@ -31,10 +33,6 @@ struct ResourceItem {
     uint32_t codePage = 0;
     std::vector<uint8_t> data;
 };
-
-const uint32_t iconType = 3;
-const uint32_t iconGroupType = 14;
-const uint32_t versionType = 16;
 
 // Every resource of a PE file, copied out of its tree. False, with the reason, when the file is
 // no PE or its tree does not read.

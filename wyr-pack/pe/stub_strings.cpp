@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/pe_image.h"
+#include "formats/elf_header.h"
+#include "formats/pe_resources.h"
 #include "resources/message_ids.h"
 #include "wyr-pack/byte_order.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 // The block that holds the service texts, the name first.
 const uint16_t serviceBlockNumber = MessageServiceName / 16 + 1;
-const uint32_t stringType = 6;
-const uint32_t versionType = 16;
-const uint32_t manifestType = 24;
 const size_t serviceBlockBytes = serviceBlockUnits * 2;
 
 class PeReader {
@@ -54,60 +52,23 @@ public:
         uint32_t certificates = headers.directoryAddress(PeCertificateDirectory);
         if (certificates != 0)
             extendImage(static_cast<uint64_t>(certificates) + headers.directorySize(PeCertificateDirectory));
-        uint32_t resourceAddress = headers.directoryAddress(PeResourceDirectory);
-        if (resourceAddress == 0 || !headers.fileOffset(resourceAddress, 16, resourceBase))
+        if (!tree.open(headers, bytes, size))
             return fail(reason, "no resources");
         return true;
     }
 
-    // The entries of one resource directory: (id, target) pairs, named entries skipped.
-    bool directory(uint32_t relative, std::vector<std::pair<uint32_t, uint32_t>>& entries) const
-    {
-        entries.clear();
-        size_t at = resourceBase + relative;
-        if (!fitsWithin(at, 16, size))
-            return false;
-        size_t named = read16(bytes + at + 12);
-        size_t total = named + read16(bytes + at + 14);
-        if (!fitsWithin(at + 16, total * 8, size))
-            return false;
-        for (size_t index = named; index < total; ++index) {
-            const uint8_t* entry = bytes + at + 16 + 8 * index;
-            entries.emplace_back(read32(entry), read32(entry + 4));
-        }
-        return true;
-    }
-
     // Looks up type/name and hands over every language's data as (language, offset, size).
-    bool resources(uint32_t type, uint32_t name, bool anyName,
+    void resources(uint32_t type, uint32_t name, bool anyName,
                    std::vector<std::pair<uint16_t, std::pair<size_t, size_t>>>& found) const
     {
         found.clear();
-        std::vector<std::pair<uint32_t, uint32_t>> types, names, languages;
-        if (!directory(0, types))
-            return false;
-        for (const auto& typeEntry : types) {
-            if (typeEntry.first != type || !(typeEntry.second & 0x80000000u) ||
-                !directory(typeEntry.second & 0x7FFFFFFFu, names))
-                continue;
-            for (const auto& nameEntry : names) {
-                if ((!anyName && nameEntry.first != name) || !(nameEntry.second & 0x80000000u) ||
-                    !directory(nameEntry.second & 0x7FFFFFFFu, languages))
-                    continue;
-                for (const auto& languageEntry : languages) {
-                    size_t leaf = resourceBase + languageEntry.second;
-                    if ((languageEntry.second & 0x80000000u) || !fitsWithin(leaf, 16, size))
-                        continue;
-                    size_t dataSize = read32(bytes + leaf + 4);
-                    size_t offset = 0;
-                    if (headers.fileOffset(read32(bytes + leaf), dataSize, offset))
-                        found.push_back({static_cast<uint16_t>(languageEntry.first), {offset, dataSize}});
-                }
-                if (anyName)
-                    return true;
-            }
-        }
-        return true;
+        visitPeResources(
+            tree, type, name, anyName,
+            [](void* context, uint16_t language, const PeResourceData& data) {
+                static_cast<std::vector<std::pair<uint16_t, std::pair<size_t, size_t>>>*>(context)->push_back(
+                    {language, {data.offset, data.size}});
+            },
+            &found);
     }
 
     size_t checksumOffset() const { return checksum; }
@@ -129,7 +90,7 @@ private:
     const uint8_t* bytes;
     size_t size;
     PeImage headers;
-    size_t resourceBase = 0;
+    PeResourceTree tree;
     size_t checksum = 0;
     size_t imageEnd = 0;
 };
@@ -194,12 +155,13 @@ bool findPeBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, std::
 
 bool findElfBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, std::string& reason)
 {
-    if (size < 0x34 || bytes[4] < 1 || bytes[4] > 2 || bytes[5] != 1) {
+    if (size < elfHeaderSize32 || bytes[ElfClassField] < elfClass32 || bytes[ElfClassField] > elfClass64 ||
+        bytes[ElfByteOrderField] != elfLittleEndian) {
         reason = "not a little-endian ELF file";
         return false;
     }
-    bool wide = bytes[4] == 2;
-    if (wide && size < 0x40) {
+    bool wide = bytes[ElfClassField] == elfClass64;
+    if (wide && size < elfHeaderSize64) {
         reason = "the ELF header runs past the file";
         return false;
     }
@@ -289,10 +251,7 @@ bool findServiceBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, 
     bool found = false;
     if (size >= 2 && bytes[0] == 'M' && bytes[1] == 'Z')
         found = findPeBlocks(bytes, size, image, reason, packaged);
-    else if (size >= 4 && memcmp(bytes,
-                                 "\x7F"
-                                 "ELF",
-                                 4) == 0)
+    else if (isElf(bytes, size))
         found = findElfBlocks(bytes, size, image, reason);
     else
         reason = "neither a PE nor an ELF executable";

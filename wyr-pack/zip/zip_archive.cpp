@@ -3,45 +3,23 @@
 
 #include <string.h>
 
+#include "formats/zip_layout.h"
 #include "wyr-pack/byte_order.h"
 #include "wyr-pack/zip/inflate.h"
 
 namespace {
 
-const size_t endRecordSize = 22;
-const size_t centralHeaderSize = 46;
-const size_t localHeaderSize = 30;
-const size_t largestComment = 0xFFFF;
-const uint16_t descriptorFlag = 8;
-const size_t locatorSize = 20;
-const size_t wideEndRecordSize = 56;
-const uint16_t wideExtraId = 1;
-const uint64_t wideMarker = 0xFFFFFFFF;
-
-bool hasSignature(const uint8_t* bytes, uint8_t third, uint8_t fourth)
-{
-    return bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == third && bytes[3] == fourth;
-}
+const uint64_t wideMarker = zipWideMarker32;
 
 // The end record nearest the end whose comment ends the file; failing that, the nearest whose
 // comment at least fits, for archives with bytes after them.
 bool findEndRecord(const uint8_t* bytes, size_t size, size_t& position)
 {
-    if (size < endRecordSize)
+    if (size < zipEndRecordSize)
         return false;
-    size_t lowest = size - endRecordSize > largestComment ? size - endRecordSize - largestComment : 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t at = size - endRecordSize + 1; at-- > lowest;) {
-            if (!hasSignature(bytes + at, 5, 6))
-                continue;
-            size_t end = at + endRecordSize + read16(bytes + at + 20);
-            if (end == size || (pass == 1 && end <= size)) {
-                position = at;
-                return true;
-            }
-        }
-    }
-    return false;
+    size_t lowest = size - zipEndRecordSize > zipLargestComment ? size - zipEndRecordSize - zipLargestComment : 0;
+    return findZipEndRecord(bytes, size, lowest, ZipEndChoice::commentEndsBytes, position) ||
+           findZipEndRecord(bytes, size, lowest, ZipEndChoice::commentFits, position);
 }
 
 std::string number(uint64_t value) { return std::to_string(value); }
@@ -55,18 +33,19 @@ struct DirectoryExtent {
     uint64_t directoryEnd = 0;
 };
 
-ZipProblem readEndRecord(const uint8_t* record, uint64_t end, DirectoryExtent& extent, std::string& detail)
+ZipProblem readEndRecord(const uint8_t* bytes, uint64_t end, DirectoryExtent& extent, std::string& detail)
 {
-    if (read16(record + 4) != 0 || read16(record + 6) != 0) {
+    ZipEndRecord record = readZipEndRecord(bytes);
+    if (record.disk != 0 || record.directoryDisk != 0) {
         detail = "archives split over several disks are not supported";
         return ZipProblem::unsupported;
     }
-    extent.count = read16(record + 10);
-    extent.size = read32(record + 12);
-    extent.offset = read32(record + 16);
+    extent.count = record.entries;
+    extent.size = record.directorySize;
+    extent.offset = record.directoryOffset;
     extent.directoryEnd = end;
-    if (read16(record + 8) != extent.count) {
-        detail = "the end record counts " + number(read16(record + 8)) + " entries on its disk but " +
+    if (record.entriesOnDisk != extent.count) {
+        detail = "the end record counts " + number(record.entriesOnDisk) + " entries on its disk but " +
                  number(extent.count) + " in all";
         return ZipProblem::inconsistent;
     }
@@ -78,41 +57,44 @@ ZipProblem readEndRecord(const uint8_t* record, uint64_t end, DirectoryExtent& e
 // is there: the locator's signature was then the tail of the central directory.
 ZipProblem readWideEndRecord(ZipSource& source, uint64_t locator, DirectoryExtent& extent, std::string& detail)
 {
-    uint8_t locatorBytes[locatorSize], fields[wideEndRecordSize];
-    if (!source.read(locator, locatorSize, locatorBytes))
+    uint8_t locatorBytes[zipWideLocatorSize], fields[zipWideEndRecordSize];
+    if (!source.read(locator, zipWideLocatorSize, locatorBytes))
         return ZipProblem::notZip;
     // Normally right before its locator; otherwise where the locator says, counting from the
     // file's start.
-    uint64_t named = read64(locatorBytes + 8);
+    uint64_t named = read64(locatorBytes + ZipLocatorEndRecordField);
+    // The record's size field counts the bytes after itself.
+    const uint64_t sizeFieldEnd = ZipWideEndSizeField + 8;
     auto endsAtLocator = [&](uint64_t at) {
-        return at + wideEndRecordSize <= locator && source.read(at, wideEndRecordSize, fields) &&
-               hasSignature(fields, 6, 6) && read64(fields + 4) == locator - at - 12;
+        return at + zipWideEndRecordSize <= locator && source.read(at, zipWideEndRecordSize, fields) &&
+               hasZipSignature(fields, zipWideEndSignature) &&
+               read64(fields + ZipWideEndSizeField) == locator - at - sizeFieldEnd;
     };
     uint64_t record = 0;
-    if (locator >= wideEndRecordSize && endsAtLocator(locator - wideEndRecordSize))
-        record = locator - wideEndRecordSize;
+    if (locator >= zipWideEndRecordSize && endsAtLocator(locator - zipWideEndRecordSize))
+        record = locator - zipWideEndRecordSize;
     else if (named < locator && endsAtLocator(named))
         record = named;
     else
         return ZipProblem::notZip;
-    if (read32(locatorBytes + 4) != 0 || read32(locatorBytes + 16) > 1 || read32(fields + 16) != 0 ||
-        read32(fields + 20) != 0) {
+    if (read32(locatorBytes + ZipLocatorDiskField) != 0 || read32(locatorBytes + ZipLocatorDiskCountField) > 1 ||
+        read32(fields + ZipWideEndDiskField) != 0 || read32(fields + ZipWideEndDirectoryDiskField) != 0) {
         detail = "archives split over several disks are not supported";
         return ZipProblem::unsupported;
     }
-    uint64_t onDisk = read64(fields + 24), count = read64(fields + 32);
+    uint64_t onDisk = read64(fields + ZipWideEndEntriesOnDiskField), count = read64(fields + ZipWideEndEntriesField);
     if (onDisk != count) {
         detail =
             "the ZIP64 end record counts " + number(onDisk) + " entries on its disk but " + number(count) + " in all";
         return ZipProblem::inconsistent;
     }
-    if (count > 0xFFFF) {
+    if (count > zipLargestEntryCount) {
         detail = "archives of more than 65535 entries (" + number(count) + ") are not supported";
         return ZipProblem::unsupported;
     }
     extent.count = static_cast<size_t>(count);
-    extent.size = read64(fields + 40);
-    extent.offset = read64(fields + 48);
+    extent.size = read64(fields + ZipWideEndDirectorySizeField);
+    extent.offset = read64(fields + ZipWideEndDirectoryOffsetField);
     extent.directoryEnd = record;
     if (extent.size >= wideMarker || extent.offset >= wideMarker) {
         detail = "archives of 4 GiB or more are not supported";
@@ -121,35 +103,14 @@ ZipProblem readWideEndRecord(ZipSource& source, uint64_t locator, DirectoryExten
     return ZipProblem::none;
 }
 
-// Finds the extra block with 'id' among 'size' bytes of extra fields; 'block' gets its data
-// and 'blockSize' its length.
-bool findExtraBlock(const uint8_t* extra, size_t size, uint16_t id, const uint8_t** block, size_t* blockSize = nullptr)
-{
-    size_t at = 0;
-    while (at + 4 <= size) {
-        size_t length = read16(extra + at + 2);
-        if (length > size - at - 4)
-            return false;
-        if (read16(extra + at) == id) {
-            if (block != nullptr)
-                *block = extra + at + 4;
-            if (blockSize != nullptr)
-                *blockSize = length;
-            return true;
-        }
-        at += 4 + length;
-    }
-    return false;
-}
-
 // A central record whose sizes, offset or disk hold the ZIP64 marker: the values come from
 // its ZIP64 extra field, in the order the format fixes, one for each marked field.
-ZipProblem readWideEntryFields(const uint8_t* central, size_t nameSize, size_t extraSize, ZipEntry& entry,
+ZipProblem readWideEntryFields(const uint8_t* central, const ZipCentralRecord& record, ZipEntry& entry,
                                uint64_t& compressedSize, uint64_t& localOffset, std::string& detail)
 {
     const uint8_t* block = nullptr;
     size_t blockSize = 0;
-    if (!findExtraBlock(central + centralHeaderSize + nameSize, extraSize, wideExtraId, &block, &blockSize)) {
+    if (!findZipExtraBlock(record.extra, record.extraLength, zipWideExtraId, block, blockSize)) {
         detail = "entry " + entry.name + " marks ZIP64 values but has no ZIP64 extra field";
         return ZipProblem::inconsistent;
     }
@@ -161,7 +122,7 @@ ZipProblem readWideEntryFields(const uint8_t* central, size_t nameSize, size_t e
         at += width;
         return true;
     };
-    uint64_t uncompressedSize = read32(central + 24), disk = read16(central + 34);
+    uint64_t uncompressedSize = record.size, disk = record.disk;
     bool offsetMarked = localOffset == wideMarker;
     bool complete = (uncompressedSize != wideMarker || take(8, uncompressedSize)) &&
                     (compressedSize != wideMarker || take(8, compressedSize));
@@ -169,7 +130,7 @@ ZipProblem readWideEntryFields(const uint8_t* central, size_t nameSize, size_t e
         entry.wideOffsetField = static_cast<size_t>(block - central) + at;
         complete = take(8, localOffset);
     }
-    complete = complete && (disk != 0xFFFF || take(4, disk));
+    complete = complete && (disk != zipWideMarker16 || take(4, disk));
     if (!complete) {
         detail = "the ZIP64 extra field of entry " + entry.name + " is too short for the values it stands for";
         return ZipProblem::inconsistent;
@@ -221,7 +182,7 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
     listing = ZipListing();
     uint64_t size = source.size();
     // The end record and its comment lie within the last bytes.
-    uint64_t tailStart = size > endRecordSize + largestComment ? size - endRecordSize - largestComment : 0;
+    uint64_t tailStart = size > zipEndRecordSize + zipLargestComment ? size - zipEndRecordSize - zipLargestComment : 0;
     std::vector<uint8_t> tail(static_cast<size_t>(size - tailStart));
     if (!source.read(tailStart, tail.size(), tail.data())) {
         detail = "the file cannot be read";
@@ -230,7 +191,7 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
     size_t endInTail = 0;
     if (!findEndRecord(tail.data(), tail.size(), endInTail)) {
         uint8_t first[4];
-        if (size >= 4 && source.read(0, 4, first) && hasSignature(first, 3, 4)) {
+        if (size >= 4 && source.read(0, 4, first) && hasZipSignature(first, zipLocalSignature)) {
             detail = "no end of central directory record (the file ends early)";
             return ZipProblem::truncated;
         }
@@ -239,27 +200,27 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
     }
     const uint8_t* record = tail.data() + endInTail;
     uint64_t end = tailStart + endInTail;
-    listing.commentOffset = static_cast<size_t>(end + endRecordSize);
-    listing.commentSize = read16(record + 20);
+    listing.commentOffset = static_cast<size_t>(end + zipEndRecordSize);
+    listing.commentSize = read16(record + ZipEndCommentLengthField);
     DirectoryExtent extent;
     ZipProblem problem = ZipProblem::notZip;
     uint8_t signature[4];
-    if (end >= locatorSize && source.read(end - locatorSize, 4, signature) && hasSignature(signature, 6, 7))
-        problem = readWideEndRecord(source, end - locatorSize, extent, detail);
+    if (end >= zipWideLocatorSize && source.read(end - zipWideLocatorSize, 4, signature) &&
+        hasZipSignature(signature, zipWideLocatorSignature))
+        problem = readWideEndRecord(source, end - zipWideLocatorSize, extent, detail);
     if (problem == ZipProblem::notZip)
         problem = readEndRecord(record, end, extent, detail);
     if (problem != ZipProblem::none)
         return problem;
-    uint64_t directoryEnd = extent.directoryEnd;
     size_t count = extent.count;
-    if (extent.size > directoryEnd || extent.offset > directoryEnd - extent.size) {
+    uint64_t centralStart = 0;
+    // Offsets count from the archive's first byte, which need not be the file's.
+    uint64_t archiveStart = 0;
+    if (!locateZipDirectory(extent.directoryEnd, extent.size, extent.offset, centralStart, archiveStart)) {
         detail = "the central directory (" + number(extent.size) + " bytes at offset " + number(extent.offset) +
                  ") does not fit before the end record";
         return ZipProblem::inconsistent;
     }
-    uint64_t centralStart = directoryEnd - extent.size;
-    // Offsets count from the archive's first byte, which need not be the file's.
-    uint64_t archiveStart = centralStart - extent.offset;
     listing.archiveStart = static_cast<size_t>(archiveStart);
     std::vector<uint8_t>& directory = listing.directory;
     directory.resize(static_cast<size_t>(extent.size));
@@ -271,45 +232,44 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
     size_t at = 0;
     std::vector<uint8_t> local;
     for (size_t index = 0; index < count; ++index) {
-        if (!fitsWithin(at, centralHeaderSize, directory.size()) || !hasSignature(directory.data() + at, 1, 2)) {
+        ZipCentralRecord central;
+        ZipRecordRead read = readZipCentralRecord(directory.data(), directory.size(), at, central);
+        if (read == ZipRecordRead::missing) {
             detail = "central directory entry " + number(index + 1) + " of " + number(count) + " is missing";
             return ZipProblem::inconsistent;
         }
-        const uint8_t* central = directory.data() + at;
-        size_t nameSize = read16(central + 28);
-        size_t extraSize = read16(central + 30);
-        size_t recordSize = centralHeaderSize + nameSize + extraSize + read16(central + 32);
-        if (!fitsWithin(at, recordSize, directory.size())) {
+        if (read == ZipRecordRead::cutShort) {
             detail = "central directory entry " + number(index + 1) + " runs past the central directory";
             return ZipProblem::inconsistent;
         }
+        size_t nameSize = central.nameLength;
         ZipEntry entry;
-        entry.name.assign(reinterpret_cast<const char*>(central + centralHeaderSize), nameSize);
+        entry.name.assign(reinterpret_cast<const char*>(central.name), nameSize);
         entry.centralOffset = at;
-        entry.centralSize = recordSize;
-        uint64_t compressedSize = read32(central + 20);
-        uint64_t localOffset = read32(central + 42);
-        entry.uncompressedSize = read32(central + 24);
-        if (compressedSize == wideMarker || read32(central + 24) == wideMarker || localOffset == wideMarker ||
-            read16(central + 34) == 0xFFFF) {
-            problem = readWideEntryFields(central, nameSize, extraSize, entry, compressedSize, localOffset, detail);
+        entry.centralSize = central.recordSize;
+        uint64_t compressedSize = central.compressedSize;
+        uint64_t localOffset = central.localOffset;
+        entry.uncompressedSize = central.size;
+        if (compressedSize == wideMarker || central.size == wideMarker || localOffset == wideMarker ||
+            central.disk == zipWideMarker16) {
+            problem = readWideEntryFields(directory.data() + at, central, entry, compressedSize, localOffset, detail);
             if (problem != ZipProblem::none)
                 return problem;
         }
         uint64_t localStart = archiveStart + localOffset;
-        local.resize(localHeaderSize);
-        if (localOffset > centralStart - archiveStart || localHeaderSize > centralStart - localStart ||
-            !source.read(localStart, localHeaderSize, local.data()) || !hasSignature(local.data(), 3, 4)) {
+        local.resize(zipLocalHeaderSize);
+        ZipLocalHeader header;
+        if (localOffset > centralStart - archiveStart || zipLocalHeaderSize > centralStart - localStart ||
+            !source.read(localStart, zipLocalHeaderSize, local.data()) || !readZipLocalHeader(local.data(), header)) {
             detail = "entry " + entry.name + " has no local header at offset " + number(localOffset);
             return ZipProblem::inconsistent;
         }
-        size_t localNameSize = read16(local.data() + 26);
-        size_t localExtraSize = read16(local.data() + 28);
-        size_t dataStart = localHeaderSize + localNameSize + localExtraSize;
+        size_t dataStart = header.dataStart;
         local.resize(dataStart);
-        if (localNameSize != nameSize || dataStart > centralStart - localStart ||
-            !source.read(localStart + localHeaderSize, dataStart - localHeaderSize, local.data() + localHeaderSize) ||
-            memcmp(local.data() + localHeaderSize, central + centralHeaderSize, nameSize) != 0) {
+        if (header.nameLength != nameSize || dataStart > centralStart - localStart ||
+            !source.read(localStart + zipLocalHeaderSize, dataStart - zipLocalHeaderSize,
+                         local.data() + zipLocalHeaderSize) ||
+            memcmp(local.data() + zipLocalHeaderSize, central.name, nameSize) != 0) {
             detail = "the local header of entry " + entry.name + " names another entry";
             return ZipProblem::inconsistent;
         }
@@ -318,14 +278,17 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
             return ZipProblem::inconsistent;
         }
         uint64_t runSize = dataStart + compressedSize;
-        if (read16(central + 8) & descriptorFlag) {
+        if (central.flags & zipDescriptorFlag) {
             // The descriptor's signature is optional; its crc and two sizes are not. The sizes
             // take 8 bytes each when the local header carries a ZIP64 extra field.
             uint64_t descriptor = localStart + runSize;
             bool marked = descriptor + 4 <= centralStart && source.read(descriptor, 4, signature) &&
-                          hasSignature(signature, 7, 8);
-            const uint8_t* localExtra = local.data() + localHeaderSize + localNameSize;
-            size_t sizeBytes = findExtraBlock(localExtra, localExtraSize, wideExtraId, nullptr) ? 8 : 4;
+                          hasZipSignature(signature, zipDescriptorSignature);
+            const uint8_t* localExtra = local.data() + zipLocalHeaderSize + header.nameLength;
+            const uint8_t* block = nullptr;
+            size_t blockSize = 0;
+            size_t sizeBytes =
+                findZipExtraBlock(localExtra, header.extraLength, zipWideExtraId, block, blockSize) ? 8 : 4;
             runSize += (marked ? 4 : 0) + 4 + 2 * sizeBytes;
         }
         if (runSize > centralStart - localStart) {
@@ -336,10 +299,10 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
         entry.localSize = runSize;
         entry.dataOffset = localStart + dataStart;
         entry.compressedSize = compressedSize;
-        entry.method = static_cast<uint16_t>(read16(central + 10));
-        entry.crc = read32(central + 16);
+        entry.method = central.method;
+        entry.crc = central.crc;
         listing.entries.push_back(entry);
-        at += recordSize;
+        at += central.recordSize;
     }
     if (at != directory.size()) {
         detail = "the central directory holds " + number(directory.size() - at) + " bytes more than its " +
@@ -398,14 +361,14 @@ ZipProblem readEntryData(ZipSource& source, const ZipEntry& entry, size_t limit,
 
 bool endRecordStandsAlone(const std::vector<uint8_t>& archive, size_t commentSize)
 {
-    if (archive.size() < endRecordSize + commentSize)
+    if (archive.size() < zipEndRecordSize + commentSize)
         return false;
-    size_t record = archive.size() - endRecordSize - commentSize;
+    size_t record = archive.size() - zipEndRecordSize - commentSize;
     for (size_t at = record + 1; at + 4 <= archive.size(); ++at) {
-        if (hasSignature(archive.data() + at, 5, 6))
+        if (hasZipSignature(archive.data() + at, zipEndSignature))
             return false;
     }
-    return hasSignature(archive.data() + record, 5, 6);
+    return hasZipSignature(archive.data() + record, zipEndSignature);
 }
 
 void ZipWriter::addPiece(size_t source, uint64_t offset, uint64_t size)
@@ -420,6 +383,11 @@ void ZipWriter::addPiece(size_t source, uint64_t offset, uint64_t size)
 
 namespace {
 
+void appendSignature(std::vector<uint8_t>& out, ZipSignature signature)
+{
+    out.insert(out.end(), {uint8_t('P'), uint8_t('K'), signature.third, signature.fourth});
+}
+
 // 1980-01-01 00:00, the first time the MS-DOS fields can hold.
 const uint16_t fixedDosTime = 0;
 const uint16_t fixedDosDate = (0 << 9) | (1 << 5) | 1;
@@ -428,9 +396,9 @@ const uint16_t fixedDosDate = (0 << 9) | (1 << 5) | 1;
 
 void appendLocalHeader(std::vector<uint8_t>& out, const ZipRecord& record)
 {
-    append32(out, 0x04034B50);
-    for (uint32_t field : {uint32_t(record.versionNeeded), 0u, uint32_t(record.method), uint32_t(fixedDosTime),
-                           uint32_t(fixedDosDate)})
+    appendSignature(out, zipLocalSignature);
+    for (uint32_t field :
+         {uint32_t(record.versionNeeded), 0u, uint32_t(record.method), uint32_t(fixedDosTime), uint32_t(fixedDosDate)})
         append16(out, field);
     append32(out, record.crc);
     append32(out, record.compressedSize);
@@ -442,7 +410,7 @@ void appendLocalHeader(std::vector<uint8_t>& out, const ZipRecord& record)
 
 void appendCentralRecord(std::vector<uint8_t>& out, const ZipRecord& record)
 {
-    append32(out, 0x02014B50);
+    appendSignature(out, zipCentralSignature);
     for (uint32_t field : {uint32_t(record.versionMadeBy), uint32_t(record.versionNeeded), 0u, uint32_t(record.method),
                            uint32_t(fixedDosTime), uint32_t(fixedDosDate)})
         append16(out, field);
@@ -459,7 +427,7 @@ void appendCentralRecord(std::vector<uint8_t>& out, const ZipRecord& record)
 void appendEndRecord(std::vector<uint8_t>& out, uint32_t entryCount, uint32_t centralSize, uint32_t centralOffset,
                      const std::string& comment)
 {
-    append32(out, 0x06054B50);
+    appendSignature(out, zipEndSignature);
     for (uint32_t field : {0u, 0u, entryCount, entryCount})
         append16(out, field);
     append32(out, centralSize);
@@ -476,12 +444,12 @@ void ZipWriter::addCopied(size_t source, const uint8_t* directory, const ZipEntr
     centralRecords.insert(centralRecords.end(), directory + entry.centralOffset,
                           directory + entry.centralOffset + entry.centralSize);
     // A disk number marked as held in the ZIP64 extra field stays so; the field there is 0.
-    if (read16(&centralRecords[central + 34]) != 0xFFFF)
-        write16(&centralRecords[central + 34], 0);
+    if (read16(&centralRecords[central + ZipCentralDiskField]) != zipWideMarker16)
+        write16(&centralRecords[central + ZipCentralDiskField], 0);
     if (entry.wideOffsetField != 0)
         write64(&centralRecords[central + entry.wideOffsetField], offset);
     else
-        write32(&centralRecords[central + 42], static_cast<uint32_t>(offset));
+        write32(&centralRecords[central + ZipCentralLocalOffsetField], static_cast<uint32_t>(offset));
     ++entryCount;
 }
 
@@ -506,7 +474,7 @@ void ZipWriter::addStored(const std::string& name, const uint8_t* data, size_t s
 bool ZipWriter::finish(const std::string& comment, std::vector<uint8_t>& out, std::string& reason) const
 {
     // Every offset, the central directory's included, must fit the plain record's 32 bits.
-    if (entryCount > 0xFFFF) {
+    if (entryCount > zipLargestEntryCount) {
         reason = "the archive would hold " + number(entryCount) + " entries, more than 65535";
         return false;
     }
@@ -515,7 +483,7 @@ bool ZipWriter::finish(const std::string& comment, std::vector<uint8_t>& out, st
         reason = "the archive would pass 4 GiB";
         return false;
     }
-    if (comment.size() > largestComment) {
+    if (comment.size() > zipLargestComment) {
         reason = "the archive comment is " + number(comment.size()) + " bytes, more than 65535";
         return false;
     }

@@ -1,5 +1,5 @@
 // Reads a PE file's headers from its bytes, for the launcher and the packager on every platform.
-#include "platform/pe_image.h"
+#include "formats/pe_image.h"
 
 #include <string.h>
 
@@ -12,9 +12,6 @@ const uint16_t magicPe32Plus = 0x20B;
 // The directory count's place in the optional header; the directories follow it.
 const size_t directoryCountPe32 = 92;
 const size_t directoryCountPe32Plus = 108;
-
-// True when 'count' bytes at 'offset' lie within 'size' bytes, without overflow.
-bool fits(size_t offset, size_t count, size_t size) { return offset <= size && count <= size - offset; }
 
 } // namespace
 
@@ -32,12 +29,12 @@ bool PeImage::read(const unsigned char* image, size_t imageSize)
     if (bytes == nullptr || size < dosHeaderSize || bytes[0] != 'M' || bytes[1] != 'Z')
         return fail("no DOS header");
     signature = field32(headerPointerField);
-    if (!fits(signature, PeOptionalHeader, size) || memcmp(bytes + signature, "PE\0\0", 4) != 0)
+    if (!fitsWithin(signature, PeOptionalHeader, size) || memcmp(bytes + signature, "PE\0\0", 4) != 0)
         return fail("no PE header");
     sections = field16(signature + PeSectionCountField);
     optional = signature + PeOptionalHeader;
     optionalSize = field16(signature + PeOptionalSizeField);
-    if (optionalSize < 2 || !fits(optional, optionalSize, size))
+    if (optionalSize < 2 || !fitsWithin(optional, optionalSize, size))
         return fail("the optional header runs past the file");
     uint16_t magic = field16(optional);
     if (magic != magicPe32 && magic != magicPe32Plus)
@@ -76,7 +73,7 @@ uint32_t PeImage::directorySize(size_t index) const
 
 bool PeImage::sectionTableFits() const
 {
-    return failure == nullptr && fits(sectionTableOffset(), sections * peSectionHeaderSize, size);
+    return failure == nullptr && fitsWithin(sectionTableOffset(), sections * peSectionHeaderSize, size);
 }
 
 PeSection PeImage::section(size_t index) const
@@ -99,10 +96,10 @@ bool PeImage::fileOffset(uint32_t address, size_t count, size_t& offset) const
         size_t inside = address - found.address;
         // Summed wide: a 32-bit size_t would wrap past a lying raw offset back into the bytes.
         uint64_t start = uint64_t{found.rawOffset} + inside;
-        if (!fits(inside, count, found.rawSize) || start > size)
+        if (!fitsWithin(inside, count, found.rawSize) || start > size)
             return false;
         offset = static_cast<size_t>(start);
-        return fits(offset, count, size);
+        return fitsWithin(offset, count, size);
     }
     return false;
 }

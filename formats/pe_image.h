@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "text/little_endian.h"
+#include "formats/byte_fields.h"
 
 // Where the fields lie: the file header's counted from the "PE\0\0" signature, the optional
 // header's from its start (the same in PE32 and PE32+ up to the directory count).
@@ -31,6 +31,7 @@ const size_t peSectionHeaderSize = 40;
 const size_t peSymbolSize = 18;
 const uint16_t peMachineAmd64 = 0x8664;
 const uint16_t peMachineI386 = 0x14C;
+const uint16_t peMachineArm64 = 0xAA64;
 
 // Where a section's data lies in memory and in the file.
 struct PeSection {
