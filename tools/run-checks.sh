@@ -9,24 +9,23 @@ skipped=0
 
 count_ctest() { # folder, label-arguments...
   local folder=$1; shift
-  local log
-  log=$(mktemp)
-  (cd "$folder" && ctest --output-on-failure --timeout 600 "$@") 2>&1 | tee "$log"
-  local total fails
-  total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
-  fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-  if [ -z "$total" ]; then
-    # No summary at all means ctest itself failed to run: count that as a failure.
-    grep -q 'No tests were found' "$log" || failed=$((failed + 1))
-  else
-    # ctest counts a skipped test among the passed ones.
-    local skips
-    skips=$(grep -c '(Skipped)$' "$log")
-    passed=$((passed + total - fails - skips))
-    failed=$((failed + fails))
-    skipped=$((skipped + skips))
+  local results counted status
+  results=$(mktemp -d)
+  # The printed output is for people; the counts come from ctest's JUnit file.
+  (cd "$folder" && ctest --output-on-failure --timeout 600 --output-junit "$results/junit.xml" "$@") 2>&1
+  status=$?
+  counted=$(python3 "$(dirname "$0")/ctest_counts.py" "$results/junit.xml")
+  local run_passed run_failed run_skipped
+  read -r run_passed run_failed run_skipped <<<"$counted"
+  # ctest that failed without any test failing (it could not read its folder, say) is a failure too.
+  if [ "$status" -ne 0 ] && [ "${run_failed:-0}" -eq 0 ]; then
+    echo "ctest in $folder ended with status $status" >&2
+    run_failed=1
   fi
-  rm -f "$log"
+  passed=$((passed + ${run_passed:-0}))
+  failed=$((failed + ${run_failed:-1}))
+  skipped=$((skipped + ${run_skipped:-0}))
+  rm -rf "$results"
 }
 
 # Wine: a private prefix under the build folder and one wineserver for the whole run.

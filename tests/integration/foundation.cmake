@@ -15,3 +15,5 @@ wyr_integration_test(shell_check shell_check.sh LABELS tools)
 wyr_integration_test(string_table_source string_table_source.sh LABELS tools)
 # The Windows JDK fetch, with an npm double in place of the registry.
 wyr_integration_test(windows_jdk_fetch tools_fetch_jdk.sh LABELS tools)
+# The counts tools/run-checks.sh reads from ctest's JUnit file.
+wyr_integration_test(ctest_counts tools_ctest_counts.sh LABELS tools)
