@@ -11,6 +11,8 @@ endif()
 wyr_integration_test(layer_check layer_check.sh LABELS tools)
 # shellcheck over the scripts of tools/ and tests/.
 wyr_integration_test(shell_check shell_check.sh LABELS tools)
+# clang-format over the C and C++ files.
+wyr_integration_test(format_check format_check.sh LABELS tools)
 # The string table source and the message ids made from it.
 wyr_integration_test(string_table_source string_table_source.sh LABELS tools)
 # The Windows JDK fetch, with an npm double in place of the registry.
