@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 300
 export WYR_BUILD_ROOT := $(abspath $(BUILD))
 
-.PHONY: all build demo check fuzz bench deps clean linux win64 win32 linux-asan fuzz-build dist reproducible
+.PHONY: all build demo check fuzz bench deps clean linux win64 win32 linux-asan linux-tsan fuzz-build dist reproducible
 
 all: build
 
@@ -17,6 +17,11 @@ $(BUILD)/%/CMakeCache.txt:
 linux win64 win32 linux-asan: %: $(BUILD)/%/CMakeCache.txt
 	cmake --build $(BUILD)/$* -j $(JOBS)
 
+# Under the thread sanitizer only the unit tests of threaded code are built; run-checks.sh runs what is there.
+TSAN_TESTS = service_log_test platform_output_queue_test
+linux-tsan: $(BUILD)/linux-tsan/CMakeCache.txt
+	cmake --build $(BUILD)/linux-tsan -j $(JOBS) --target $(TSAN_TESTS)
+
 fuzz-build: $(BUILD)/fuzz/CMakeCache.txt
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 
@@ -27,7 +32,7 @@ demo: build
 	bash tools/demo.sh $(BUILD)
 
 check: deps
-	$(MAKE) win64 win32 linux linux-asan fuzz-build
+	$(MAKE) win64 win32 linux linux-asan linux-tsan fuzz-build
 	bash tools/run-checks.sh $(BUILD)
 
 fuzz: deps fuzz-build

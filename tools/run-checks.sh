@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test suite (Linux with wine and PE checks, the Windows unit tests under wine, sanitizers, brief
-# fuzzing) and ends with one count line.
+# Runs every test suite (Linux with wine and PE checks, the Windows unit tests under wine, the address,
+# undefined-behaviour and thread sanitizers, brief fuzzing) and ends with one count line.
 set -u
 build=$(realpath "${1:-build}")
 passed=0
@@ -54,6 +54,9 @@ sanitizer_options="handle_segv=0:allow_user_segv_handler=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ASAN_OPTIONS="$sanitizer_options:detect_leaks=1" count_ctest "$build/linux-asan" -j 2 -L unit
 ASAN_OPTIONS="$sanitizer_options:detect_leaks=0" count_ctest "$build/linux-asan" -j 2 -LE unit
+# The thread sanitizer's build holds only the unit tests of threaded code (Makefile's linux-tsan): all
+# of them run, and a race reported ends a test as failed.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" count_ctest "$build/linux-tsan" -L unit
 
 # Each fuzz target runs briefly; a finding counts as a failed test.
 bash "$(dirname "$0")/run-fuzz.sh" "$build" "${WYR_FUZZ_CHECK_SECONDS:-20}" | tee "$build/fuzz-check.log"
