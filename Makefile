@@ -8,7 +8,7 @@ TARGET_PRESETS := $(shell awk '!/^\#/ && NF { print $$2 }' cmake/targets.tsv)
 # Each build learns where every target's build folder is (WYR_LINUX_DIR, WYR_WIN64_DIR...).
 TARGET_DIRS := $(foreach preset,$(TARGET_PRESETS),-DWYR_$(shell echo $(preset) | tr a-z- A-Z_)_DIR=$(abspath $(BUILD))/$(preset))
 
-.PHONY: all build demo check fuzz bench deps clean $(TARGET_PRESETS) linux-asan fuzz-build dist reproducible
+.PHONY: all build demo check fuzz bench deps clean $(TARGET_PRESETS) linux-asan linux-tsan fuzz-build dist reproducible
 
 all: build
 
@@ -21,6 +21,11 @@ $(BUILD)/%/CMakeCache.txt:
 $(TARGET_PRESETS) linux-asan: %: $(BUILD)/%/CMakeCache.txt
 	cmake --build $(BUILD)/$* -j $(JOBS)
 
+# Under the thread sanitizer only the unit tests of threaded code are built; run-checks.sh runs what is there.
+TSAN_TESTS = service_log_test platform_output_queue_test
+linux-tsan: $(BUILD)/linux-tsan/CMakeCache.txt
+	cmake --build $(BUILD)/linux-tsan -j $(JOBS) --target $(TSAN_TESTS)
+
 fuzz-build: $(BUILD)/fuzz/CMakeCache.txt
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 
@@ -31,7 +36,7 @@ demo: build
 	bash tools/demo.sh $(BUILD)
 
 check: deps
-	$(MAKE) $(TARGET_PRESETS) linux-asan fuzz-build
+	$(MAKE) $(TARGET_PRESETS) linux-asan linux-tsan fuzz-build
 	bash tools/run-checks.sh $(BUILD)
 
 fuzz: deps fuzz-build

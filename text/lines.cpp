@@ -9,7 +9,6 @@ size_t lineLength(const char* bytes, size_t count)
     return lineEnd != nullptr ? static_cast<size_t>(lineEnd - bytes) + 1 : count;
 }
 
-
 void countLostLines(const char* bytes, size_t count, uint64_t& lines, bool& midLine)
 {
     for (size_t index = 0; index < count; ++index) {

@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-
 namespace {
 
 const int32_t largestRequest = 0x7FFFFFF0;

@@ -7,6 +7,8 @@ java_home=${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
 libjvm="$java_home/lib/server/libjvm.so"
 work="$build/bench"
 mkdir -p "$work"
+# A Linux path as wine's Z: drive shows it.
+winpath() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 # Packaged programs keep their start-up archives here, not in the user's home.
 export XDG_CACHE_HOME="$work/cache"
 
@@ -19,7 +21,7 @@ if [ ! -x "$hello" ]; then
 fi
 # The same classes as a plain jar, for java and the floor.
 rm -rf "$work/classes" && mkdir -p "$work/classes"
-(cd "$work/classes" && unzip -qo "$hello" 2>/dev/null || [ -n "$(ls)" ])
+(cd "$work/classes" && { unzip -qo "$hello" 2>/dev/null || [ -n "$(ls)" ]; })
 rm -f "$work/hello.jar"
 "$java_home/bin/jar" cf "$work/hello.jar" -C "$work/classes" .
 
@@ -93,11 +95,13 @@ done
 cache_runs=${BENCH_CACHE_RUNS:-11}
 first_runs=${BENCH_FIRST_RUNS:-5}
 # Clojure's own jar names the libraries it needs in its manifest's Class-Path; packaged, they are merged in.
+# shellcheck disable=SC2034 # cache_bench reads it by the application's name
 read -ra clojure_jars <<<"/usr/share/java/clojure.jar $(python3 -c '
 import sys, zipfile
 manifest = zipfile.ZipFile(sys.argv[1]).read("META-INF/MANIFEST.MF").decode().replace("\r\n", "\n").replace("\n ", "")
 print(" ".join(line.split(":", 1)[1].strip() for line in manifest.splitlines() if line.startswith("Class-Path:")))
 ' /usr/share/java/clojure.jar 2>/dev/null)"
+# shellcheck disable=SC2034 # cache_bench reads it by the application's name
 rhino_jars=(/usr/share/java/rhino.jar)
 declare -A app_main=([clojure]=clojure.main [rhino]=org.mozilla.javascript.tools.shell.Main)
 declare -A app_script=([clojure]='(println (reduce + (range 100)))' [rhino]='print([1,2,3].map(function(x){return x*2}))')
@@ -111,9 +115,9 @@ alternate() {
   local -A walls=() cpus=()
   for ((round = 0; round < count; round++)); do
     for kind in $( ((round % 2)) && echo "packaged plain" || echo "plain packaged"); do
-      [ $kind = packaged ] && eval "$prepare"
+      [ "$kind" = packaged ] && eval "$prepare"
       read -r real processor < <("run_$kind" "$timer") || return 1
-      [ $kind = packaged ] && settle "$folder"
+      [ "$kind" = packaged ] && settle "$folder"
       walls[$kind]+="$real "
       cpus[$kind]+="$processor "
     done
@@ -146,7 +150,7 @@ cache_bench() {
       "${jars[@]}" >/dev/null
     local classpath
     if [ -n "$runner" ]; then
-      classpath=$(for jar in "${jars[@]}"; do printf 'Z:%s;' "$jar"; done | tr / '\\')
+      classpath=$(for jar in "${jars[@]}"; do printf '%s;' "$(winpath "$jar")"; done)
     else
       classpath=$(IFS=:; echo "${jars[*]}")
     fi
@@ -164,15 +168,17 @@ cache_bench() {
     # The archives of this executable and runtime share the start of their names.
     family=$(comm -13 <(echo "$before") <(ls -A "$folder" 2>/dev/null) | head -1 | cut -c1-16)
     [ -n "$family" ] || { echo "$app: no archive was made in $folder"; return 1; }
-    run_plain() { "$@" $runner "$java" -cp "$classpath" "${app_main[$app]}" -e "$script"; }
-    run_packaged() { "$@" $runner "$exe" /test -e "$script"; }
+    # shellcheck disable=SC2317 # alternate runs them
+    run_plain() { "$@" ${runner:+"$runner"} "$java" -cp "$classpath" "${app_main[$app]}" -e "$script"; }
+    # shellcheck disable=SC2317 # alternate runs them
+    run_packaged() { "$@" ${runner:+"$runner"} "$exe" /test -e "$script"; }
     local second first size
     second=$(alternate "$cache_runs" :)
     # The first run's cost is the run's own; the helper's build after it is waited for, untimed.
     first=$(alternate "$first_runs" "rm -f '$folder/$family'*")
     size=$(du -k "$folder/$family"*.jsa 2>/dev/null | awk '{ print int($1 / 1024) }')
     read -r plain_wall plain_cpu second_wall second_cpu <<<"$second"
-    read -r first_plain_wall first_plain_cpu first_wall first_cpu <<<"$first"
+    read -r first_plain_wall _ first_wall first_cpu <<<"$first"
     ms() { divide "$1" 1000000 %.0f; }
     printf '%-8s %10s %10s %10s %10s %10s %10s %8s %8s %6s MB\n' "$app" "$(ms "$plain_wall")" "$(ms "$plain_cpu")" \
       "$(ms "$second_wall")" "$(ms "$second_cpu")" "$(ms "$first_wall")" "$(ms "$first_cpu")" \
@@ -200,8 +206,8 @@ if [ ${#wine_jdks[@]} -gt 0 ] && [ -f "$build/win64/wyr.exe" ]; then
   wine_cache=$("$wine" winepath -u "$wine_cache\\wyr\\startup-cache" 2>/dev/null | tr -d '\r')
   for windows_jdk in "${wine_jdks[@]}"; do
     cache_bench "wine, Windows JDK $(basename "$windows_jdk")" "$build/win64/wyr.exe" \
-      "$(printf 'Z:%s' "$windows_jdk/bin/java.exe" | tr / '\\')" \
-      "$(printf 'Z:%s' "$windows_jdk/bin/server/jvm.dll" | tr / '\\')" "$wine_cache" "$wine"
+      "$(winpath "$windows_jdk/bin/java.exe")" \
+      "$(winpath "$windows_jdk/bin/server/jvm.dll")" "$wine_cache" "$wine"
   done
 else
   echo "== start-up cache under wine: no Windows JDK or no win64 build"
@@ -230,7 +236,7 @@ run_plain() { "$@" "$java_home/bin/java" -cp "$work/hello.jar" hello.Hello first
 run_packaged() { "$@" "$folders/hello/hello" /test first second; }
 try_runs plain packaged
 read -r plain_wall plain_cpu second_wall second_cpu <<<"$(alternate "$cache_runs" :)"
-read -r first_plain_wall first_plain_cpu first_wall first_cpu <<<"$(alternate "$first_runs" "rm -rf '$folder'")"
+read -r first_plain_wall _ first_wall first_cpu <<<"$(alternate "$first_runs" "rm -rf '$folder'")"
 echo "== the Linux folder's start, medians of $cache_runs runs (first run: $first_runs), each in turn with java -cp, ms"
 printf '%-10s %10s %10s %10s %10s %10s %10s\n' "" "java wall" "java cpu" "2nd wall" "2nd cpu" "1st wall" "1st cpu"
 printf '%-10s %10s %10s %10s %10s %10s %10s\n' hello "$(divide "$plain_wall" 1000000 %.0f)" \
@@ -265,7 +271,6 @@ if ! windows_jdk=$(bash "$(dirname "$0")/fetch-windows-jdk.sh" --path 2>/dev/nul
 elif [ ! -x "$wine" ] || [ ! -f "$build/win64/wyr.exe" ]; then
   echo "== no wine64 at $wine or no $build/win64/wyr.exe: the wine64 comparison is left out"
 else
-  winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
   export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all
   wineserver="$(dirname "$wine")/wineserver"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then

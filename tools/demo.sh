@@ -88,7 +88,7 @@ echo "== exit status $status"
 # with the jvmdll line of their settings file. Only where that JDK is absent does the clock run
 # on the tests' runtime double, a scripted stand-in that plays the clock's part through the
 # bridge and logs every call the launcher makes; the demo says so.
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+winpath() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 wine_demo() {
   local wine=${WYR_WINE:-/usr/lib/wine/wine64}
   if [ ! -x "$wine" ]; then

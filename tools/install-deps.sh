@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs, with apt, whatever the build, the release files (dpkg-dev, lintian), the tests and the benchmark
-# (Clojure, Rhino) need and the machine lacks.
+# Installs, with apt, whatever the build, the release files (dpkg-dev, lintian), the tests, the checks
+# (shellcheck, clang-format, clang-tidy) and the benchmark (Clojure, Rhino) need and the machine lacks.
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
@@ -8,7 +8,8 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok ins
 for pkg in cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev \
            g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64 \
            wine64 openjdk-17-jdk-headless openjdk-17-jre zip unzip python3 locales \
-           xvfb xdotool python3-pefile time osslsigncode openssl clojure rhino dpkg-dev lintian; do
+           xvfb xdotool python3-pefile time osslsigncode openssl clojure rhino dpkg-dev lintian \
+           shellcheck clang-format clang-tidy; do
   have "$pkg" || need+=("$pkg")
 done
 # npm fetches the Windows JDK; a machine whose Node.js came from elsewhere already has it.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test suite (Linux with wine and PE checks, the Windows unit tests under wine, sanitizers, brief
-# fuzzing) and ends with one count line.
+# Runs every test suite (Linux with wine and PE checks, the Windows unit tests under wine, the address,
+# undefined-behaviour and thread sanitizers, brief fuzzing) and ends with one count line.
 set -u
 build=$(realpath "${1:-build}")
 passed=0
@@ -9,24 +9,23 @@ skipped=0
 
 count_ctest() { # folder, label-arguments...
   local folder=$1; shift
-  local log
-  log=$(mktemp)
-  (cd "$folder" && ctest --output-on-failure --timeout 600 "$@") 2>&1 | tee "$log"
-  local total fails
-  total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
-  fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-  if [ -z "$total" ]; then
-    # No summary at all means ctest itself failed to run: count that as a failure.
-    grep -q 'No tests were found' "$log" || failed=$((failed + 1))
-  else
-    # ctest counts a skipped test among the passed ones.
-    local skips
-    skips=$(grep -c '(Skipped)$' "$log")
-    passed=$((passed + total - fails - skips))
-    failed=$((failed + fails))
-    skipped=$((skipped + skips))
+  local results counted status
+  results=$(mktemp -d)
+  # The printed output is for people; the counts come from ctest's JUnit file.
+  (cd "$folder" && ctest --output-on-failure --timeout 600 --output-junit "$results/junit.xml" "$@") 2>&1
+  status=$?
+  counted=$(python3 "$(dirname "$0")/ctest_counts.py" "$results/junit.xml")
+  local run_passed run_failed run_skipped
+  read -r run_passed run_failed run_skipped <<<"$counted"
+  # ctest that failed without any test failing (it could not read its folder, say) is a failure too.
+  if [ "$status" -ne 0 ] && [ "${run_failed:-0}" -eq 0 ]; then
+    echo "ctest in $folder ended with status $status" >&2
+    run_failed=1
   fi
-  rm -f "$log"
+  passed=$((passed + ${run_passed:-0}))
+  failed=$((failed + ${run_failed:-1}))
+  skipped=$((skipped + ${run_skipped:-0}))
+  rm -rf "$results"
 }
 
 # Wine: a private prefix under the build folder and one wineserver for the whole run.
@@ -55,6 +54,9 @@ sanitizer_options="handle_segv=0:allow_user_segv_handler=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ASAN_OPTIONS="$sanitizer_options:detect_leaks=1" count_ctest "$build/linux-asan" -j 2 -L unit
 ASAN_OPTIONS="$sanitizer_options:detect_leaks=0" count_ctest "$build/linux-asan" -j 2 -LE unit
+# The thread sanitizer's build holds only the unit tests of threaded code (Makefile's linux-tsan): all
+# of them run, and a race reported ends a test as failed.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" count_ctest "$build/linux-tsan" -L unit
 
 # Each fuzz target runs briefly; a finding counts as a failed test.
 bash "$(dirname "$0")/run-fuzz.sh" "$build" "${WYR_FUZZ_CHECK_SECONDS:-20}" | tee "$build/fuzz-check.log"

@@ -7,15 +7,15 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 ran=0
 for target in "$build"/fuzz/fuzz_*; do
-  [ -f "$target" ] && [ -x "$target" ] || continue
+  { [ -f "$target" ] && [ -x "$target" ]; } || continue
   name=$(basename "$target")
   ran=$((ran + 1))
   corpus="$build/fuzz/corpus/$name"
   mkdir -p "$corpus" "$build/fuzz/findings"
-  seeds="$source_dir/tests/fuzz/corpus/$name"
-  [ -d "$seeds" ] || seeds=""
+  seeds=("$source_dir/tests/fuzz/corpus/$name")
+  [ -d "${seeds[0]}" ] || seeds=()
   if "$target" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$build/fuzz/findings/$name-" \
-       "$corpus" $seeds > "$build/fuzz/$name.log" 2>&1; then
+       "$corpus" "${seeds[@]}" > "$build/fuzz/$name.log" 2>&1; then
     echo "fuzz ok $name"
   else
     tail -40 "$build/fuzz/$name.log"

@@ -4,7 +4,7 @@
 # program runs on and holds it open (Windows). Status 1 when some are still at work after two minutes.
 folder=$1
 for ((waited = 0; waited < 1200; waited++)); do
-  ls -A "$folder" 2>/dev/null | grep -qE '\.(request|lock|list|tmp)$' || exit 0
+  find "$folder" -mindepth 1 -maxdepth 1 -regextype egrep -regex '.*\.(request|lock|list|tmp)' 2>/dev/null | grep -q . || exit 0
   sleep 0.1
 done
 exit 1

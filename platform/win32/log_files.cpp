@@ -13,8 +13,8 @@ HANDLE handleOf(intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 bool SystemLogFiles::openForAppend(const char* path, uint64_t& size)
 {
     closeFile();
-    HANDLE opened = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE opened = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE)
         return false;
     file = reinterpret_cast<intptr_t>(opened);

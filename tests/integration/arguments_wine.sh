@@ -2,7 +2,7 @@
 # The Java program's arguments under wine64 on the real Windows JDK, against java.exe on the same raw command
 # lines: wildcards expanded as java.exe expands them, and the windowless launcher's first argument.
 source "$(dirname "$0")/lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
 raw=$WYR_WIN64_DIR/tests/fixtures/raw_command/raw_command.exe

@@ -10,7 +10,7 @@ if [ "$target" = linux ]; then
 else
   probe="$WYR_WIN64_DIR/tests/fixtures/config_probe/config_probe.exe"
   ext=".exe"
-  sep='\'
+  sep=\\
 fi
 [ -x "$probe" ] || [ -f "$probe" ] || { fail "no probe at $probe"; finish; }
 
@@ -53,6 +53,7 @@ field() {
   printf '%s\n' "$out" | FIELD="$1=" awk 'index($0, ENVIRON["FIELD"]) == 1 { print substr($0, length(ENVIRON["FIELD"]) + 1); exit }'
 }
 
+# shellcheck disable=SC2059 # the contents are written as a printf format, escapes and all
 bytes() { printf "$1" > "$2"; }
 
 work="$scratch/work"

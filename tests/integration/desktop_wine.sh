@@ -2,7 +2,7 @@
 # The windowless launcher under wine64 on the real Windows JDK: no console of its own, the caller's console
 # where there is one (handed on by cmd /c, or attached to), and a failure shown in a box when there is none.
 source "$(dirname "$0")/lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
 probe=$WYR_WIN64_DIR/tests/fixtures/console_probe/console_probe.exe
@@ -15,6 +15,7 @@ done
 box_run=
 xvfb=
 service_installed=
+# shellcheck disable=SC2317 # the EXIT trap runs it
 cleanup() {
   [ -n "$service_installed" ] && wine_in_scratch windowless.exe /uninstall >/dev/null
   # A box nobody answered would keep its program, and the probe waiting for it, alive.
@@ -28,7 +29,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/de
 xvfb=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || { fail "Xvfb did not start"; finish; }
-export DISPLAY=:$(cat "$scratch/display")
+DISPLAY=:$(cat "$scratch/display")
+export DISPLAY
 
 here=$(winpath "$scratch")
 "$WYR_JDK_HOME/bin/javac" --release 11 -d "$scratch/classes" "$WYR_SOURCE_DIR"/tests/integration/desktop_java/desktest/*.java ||

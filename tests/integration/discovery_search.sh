@@ -19,7 +19,7 @@ else
   cp "$WYR_WIN64_DIR/tests/fixtures/discovery_probe/discovery_probe.exe" "$app/probe.exe"
   # The Unix root is drive Z: in every wine prefix.
   native() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
-  sep='\'
+  sep=\\
   lib=jvm.dll
   libdir=bin
 fi
@@ -30,6 +30,7 @@ S=$(native "$scratch")
 # without any, and leave none behind for the other tests.
 javasoft='SOFTWARE\JavaSoft'
 classic="$javasoft\\Java Runtime Environment"
+# shellcheck disable=SC2034 # read by the cases below, which run through eval
 ibm='SOFTWARE\IBM\Java2 Runtime Environment'
 reg_escape() { local text=${1//\\/\\\\}; printf '%s' "${text//\"/\\\"}"; }
 # version_only KEY VERSION: the vendor key names a version whose subkey is missing.
@@ -59,8 +60,7 @@ import_registry() {
   printf 'REGEDIT4\r\n\r\n%s%s' "$removed" "$reg_text" >"$scratch/case.reg"
   # Wine's reg.exe now and then fails an import while other wine tests run beside it; the
   # keys are what this test is about, so try again before giving up.
-  local attempt
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     wine_run reg import "$S\\case.reg" >/dev/null && return
     sleep 1
   done
@@ -71,6 +71,7 @@ if [ "$target" = wine ]; then
   clear_registry
   trap 'clear_registry; rm -rf "$scratch"' EXIT
 fi
+# shellcheck disable=SC2034 # read by the cases below, which run through eval
 long_path="$S\\$(printf 'x%.0s' $(seq 1 280))\\jvm.dll"
 
 # probe [NAME=value...] -> prints the chosen library; standard error into $scratch/trace. On Linux
@@ -236,7 +237,7 @@ if [ "$target" = linux ]; then
     ln -s "$jdk" "$scratch/system/usr/lib/jvm/default-java"
     expect_eq "default-java" "$found" "$(probe WYR_DEBUG=1)"
     expect_eq "default-java: strategies run" "ceps" "$(strategies_run)"
-    rm -rf "$scratch/usr" "$scratch/etc" "$scratch/system/usr"
+    rm -rf "${scratch:?}/usr" "${scratch:?}/etc" "$scratch/system/usr"
   fi
 
   # On this machine as it stands (its default-java, its PATH): JRE_HOME and JAVA_HOME naming
@@ -262,7 +263,7 @@ if [ "$target" = linux ]; then
   while IFS='|' read -r minjre jre_home java_home expected verdict; do
     jre_home=${jre_home//\{S\}/$S}; java_home=${java_home//\{S\}/$S}
     expected=${expected//\{S\}/$S}; verdict=${verdict//\{S\}/$S}
-    [ -e "$jre_home" ] && [ -e "$java_home" ] || continue
+    { [ -e "$jre_home" ] && [ -e "$java_home" ]; } || continue
     printf 'jre_order e\r\nminjre %s\r\n' "$minjre" >"$settings"
     expect_eq "minjre $minjre, JRE_HOME $jre_home" "$expected" "$(probe JRE_HOME="$jre_home" JAVA_HOME="$java_home" WYR_DEBUG=1)"
     expect_contains "minjre $minjre: verdict" "$verdict" "$(cat "$scratch/trace")"

@@ -36,7 +36,9 @@ poll() {
     sleep 0.1
   done
 }
+# shellcheck disable=SC2317 # poll runs it
 logged() { grep -q "$1" "$log" 2>/dev/null; }
+# shellcheck disable=SC2317 # poll runs it
 ended() { ! kill -0 "$1" 2>/dev/null; }
 ticks() { grep -c '^tick ' "$log"; }
 

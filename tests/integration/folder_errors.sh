@@ -3,6 +3,7 @@
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
 jdk17=/usr/lib/jvm/java-17-openjdk-amd64
+# shellcheck disable=SC2034 # read by the cases below, which run through eval
 jdk25=/usr/lib/jvm/temurin-25-jdk-amd64
 make_jar app.jar Hi "hi"
 printf 'not a zip' > broken.jar
@@ -26,6 +27,7 @@ fake_jdk nolib 17.0.7 "" ""
 mkdir nothing
 mkdir taken
 
+# shellcheck disable=SC2034 # read by the cases below, which run through eval
 win64=(--launcher "$WYR_WIN64_DIR/wyr.exe")
 # status | message | wyr-pack arguments (OUT is out unless the case names another)
 while IFS='|' read -r expected message arguments; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Windows application folders built on Linux, run under wine in a new prefix with no Java anywhere.
 . "$(dirname "$0")/pack_lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 export LC_ALL=C.UTF-8
 cd "$scratch" || exit 1
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME

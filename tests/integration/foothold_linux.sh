@@ -69,7 +69,7 @@ mkdir -p "$scratch/root_start"
 plant as_other "$home/start/jre" "$home/pathjre"
 plant command "$scratch/root_start/jre" "$scratch/root_pathjre"
 for start in "$home/start" "$scratch/root_start"; do
-  as=command
+  as='command'
   [ "$start" = "$home/start" ] && as=as_other
   $as mkdir -p "$start/lib" && $as cp "$scratch/planted.jar" "$start/lib/planted.jar"
 done
@@ -132,7 +132,7 @@ for variable in XDG_CACHE_HOME HOME; do
   fi
   expect_contains "cache below the other account's home ($variable): the program runs" "hello" "$out"
   expect_contains "cache below the other account's home ($variable): traced" "wyr: cache folder: left out" "$out"
-  expect_eq "cache below the other account's home ($variable): nothing made there" "" "$(ls -A "$home" | grep -v -e start -e pathjre)"
+  expect_eq "cache below the other account's home ($variable): nothing made there" "" "$(listing "$home" | grep -v -e start -e pathjre)"
 done
 
 # --- a folder swapped above the cache while the runtime opens its class list ------------------------
@@ -178,7 +178,7 @@ while IFS='|' read -r what setup; do
   out=$(install auto)
   status=$?
   expect_eq "$what: refused" "1" "$status"
-  expect_eq "$what: no unit" "" "$(ls -A "$units" | grep -v multi-user.target.wants)$(ls -A "$scratch/elsewhere")"
+  expect_eq "$what: no unit" "" "$(listing "$units" | grep -v multi-user.target.wants)$(listing "$scratch/elsewhere")"
 done <<'CASES'
 unit folder others may write|chmod 777 "$units"
 unit folder others may write, sticky|chmod 1777 "$units"

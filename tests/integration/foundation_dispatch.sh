@@ -33,7 +33,9 @@ run() { # locale, executable, arguments... -> sets out (every line break kept) a
 hex() { od -An -tx1 | tr -s ' \n' ' '; }
 
 # --- The hint, exit status 0 ------------------------------------------------------------------------
+# shellcheck disable=SC2034 # the cases below name it
 english_hint=$'Service type application.\n\nUse /install to install service.'
+# shellcheck disable=SC2034 # the cases below name it
 chinese_hint=$'服务类型程序。\n\n使用 /install 安装服务。'
 # locale | hint | the charset its bytes are in. The Windows launcher's manifest makes its ANSI code
 # page UTF-8 whatever the locale; on Linux a locale that is not installed still names its charset.

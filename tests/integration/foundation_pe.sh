@@ -38,7 +38,7 @@ check_pe() { # arch objdump file export1 export2 subsystem
       fail "$arch: an export's address 0x$rva lies outside the code"
   done
   local dlls
-  dlls=$(printf '%s\n' "$dump" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+  dlls=$(printf '%s\n' "$dump" | sed -n 's/^\s*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')
   for dll in $dlls; do
     case $dll in KERNEL32.DLL|ADVAPI32.DLL|MSVCRT.DLL|USER32.DLL|SHELL32.DLL) ;; *) fail "$arch imports non-system $dll" ;; esac
   done

@@ -1,4 +1,5 @@
 # Shared helpers for the integration scripts: assertions that count, temporary folders, wine.
+# shellcheck shell=bash
 set -u
 test_failures=0
 test_name=$(basename "$0" .sh)
@@ -30,7 +31,7 @@ expect_not_contains() {
 wine_run() { "$WYR_WINE" "$@" 2>/dev/null; }
 
 # A Linux path as wine's Z: drive shows it.
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+winpath() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 
 # For scripts that install services under wine: keeps the wineserver up, since the services live
 # as long as it does, and on exit stops and removes every executable listed in 'installed';
@@ -39,21 +40,32 @@ installed=()
 keep_wine_services() {
   suffix=$$
   "$(dirname "$WYR_WINE")/wineserver" -p >/dev/null 2>&1 || true
-  trap 'for exe in "${installed[@]}"; do wine_run "$exe" /stop >/dev/null; wine_run "$exe" /uninstall >/dev/null; done
-        settle_wine_helpers; rm -rf "$scratch"' EXIT
+  trap remove_wine_services EXIT
+}
+# shellcheck disable=SC2317 # the EXIT trap runs it
+remove_wine_services() {
+  local exe
+  for exe in "${installed[@]}"; do wine_run "$exe" /stop >/dev/null; wine_run "$exe" /uninstall >/dev/null; done
+  settle_wine_helpers
+  rm -rf "$scratch"
 }
 # run NAME ARGS...: NAME.exe of exe_dir (the scratch folder unless set) under wine; its own
 # output (out) and exit status (status).
+# shellcheck disable=SC2034 # out and status are for the caller
 run() {
   local name=$1; shift
   out=$(wine_run "${exe_dir:-$scratch}/$name.exe" "$@" | strip_cr; exit "${PIPESTATUS[0]}")
   status=$?
 }
 # ask COMMAND NAME ARGS...: the service probe's view of this run's service NAME (answer).
+# shellcheck disable=SC2034 # answer is for the caller
 ask() {
   local command=$1 name=$2; shift 2
-  answer=$(wine_run "$probe" "$command" "$name$suffix" "$@" | strip_cr)
+  answer=$(wine_run "${probe:?the script names its service probe}" "$command" "$name$suffix" "$@" | strip_cr)
 }
+
+# listing [FOLDER]: the names in FOLDER (the current one when none is given), hidden ones too, sorted.
+listing() { find "${1:-.}" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort; }
 
 # Converts wine's CR LF output to LF.
 strip_cr() { tr -d '\r'; }
@@ -96,7 +108,7 @@ allow_archive_writes_under_sanitizers() {
 
 wait_for_cache_helpers() {
   bash "$WYR_SOURCE_DIR/tools/wait-cache-helpers.sh" "$1" ||
-    fail "start-up cache helpers still at work in $1 after two minutes: $(ls -A "$1" | tr '\n' ' ')"
+    fail "start-up cache helpers still at work in $1 after two minutes: $(listing "$1" | tr '\n' ' ')"
 }
 
 # comment_out_mainclass PACKAGE CLASS: turns the package's embedded line "mainclass CLASS" into a

@@ -1,4 +1,5 @@
 # The modular test program of module_java for the module scripts: greet, and app that requires it.
+# shellcheck shell=bash
 . "$(dirname "$0")/lib.sh"
 
 # module_jars FOLDER: greet.jar and app.jar, whose descriptor names org.example.app.Main, in FOLDER.

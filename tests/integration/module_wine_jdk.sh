@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A modular program under wine64 on the Windows JDK: modules beside the executable, and linked into a Windows runtime made here.
 . "$(dirname "$0")/module_lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
 # One wine session for the whole script: a service manager just started answers erratically.

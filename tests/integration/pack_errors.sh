@@ -129,7 +129,7 @@ for entry in "${cases[@]}"; do
   [ "${#arguments[@]}" -eq 1 ] && [ -z "${arguments[0]}" ] && arguments=()
   # Usage cases without -o test the missing option itself.
   if [ "$message" = "no output file" ]; then command=("$pack" "${arguments[@]}"); else command=("$pack" -o "$output" "${arguments[@]}"); fi
-  before=$(ls -A "$(dirname "$output")" 2>/dev/null | sort)
+  before=$(listing "$(dirname "$output")" 2>/dev/null)
   had_output=$([ -e "$output" ] && echo yes || echo no)
   "${command[@]}" > "$scratch/stdout" 2> "$scratch/stderr"
   actual=$?
@@ -140,7 +140,7 @@ for entry in "${cases[@]}"; do
   if [ "$had_output" = no ]; then
     [ -e "$output" ] && fail "$message: something was left at $output"
   fi
-  expect_eq "no leftovers for: $message" "$before" "$(ls -A "$(dirname "$output")" 2>/dev/null | sort)"
+  expect_eq "no leftovers for: $message" "$before" "$(listing "$(dirname "$output")" 2>/dev/null)"
 done
 
 # A line break in a value would smuggle a line of its own into the settings text.
@@ -155,22 +155,22 @@ cp good.jar keep && sum=$(md5sum < keep)
 expect_eq "failed run keeps an existing OUT" "$sum" "$(md5sum < keep)"
 
 # A read-only file at OUT is refused and kept, whoever runs the packager (root included).
-cp good.jar locked && chmod 0444 locked && sum=$(md5sum < locked) && before=$(ls -A | sort)
+cp good.jar locked && chmod 0444 locked && sum=$(md5sum < locked) && before=$(listing)
 "$pack" -o locked good.jar 2> "$scratch/stderr"
 expect_eq "read-only OUT: status" 1 $?
 expect_eq "read-only OUT: message" "wyr-pack: 'locked' exists and is read-only; remove it or make it writable first" \
   "$(cat "$scratch/stderr")"
 expect_eq "read-only OUT kept" "$sum" "$(md5sum < locked)"
-expect_eq "read-only OUT: no leftovers" "$before" "$(ls -A | sort)"
+expect_eq "read-only OUT: no leftovers" "$before" "$(listing)"
 
 # SIGTERM or SIGINT halfway through writing removes the temporary file, and nothing appears at
 # OUT.
 make_sparse_jar big.jar 512
 for signal in TERM INT; do
-  before=$(ls -A | sort)
+  before=$(listing)
   interrupt_while_writing "$signal" big.out "$scratch/stderr" "$pack" -o big.out --mainclass Big big.jar
   expect_eq "SIG$signal: ended by the signal" "$((128 + $(kill -l "$signal")))" "$interrupted_status"
-  expect_eq "SIG$signal: nothing left" "$before" "$(ls -A | sort)"
+  expect_eq "SIG$signal: nothing left" "$before" "$(listing)"
   expect_eq "SIG$signal: message" "wyr-pack: interrupted; big.out was not written" "$(cat "$scratch/stderr")"
 done
 rm -f big.jar
@@ -191,7 +191,7 @@ C.UTF-8|--description|caf$(printf '\351')
 CASES
 
 # A package whose archive lost its last bytes is damaged, not a launcher without an archive.
-head -c -5 packaged > cut
+head -c -5 packaged >'cut'
 output=$("$pack" --inspect cut 2>&1)
 expect_eq "inspect of a cut package: status" 1 $?
 expect_contains "inspect of a cut package" "the archive of 'cut' is damaged" "$output"

@@ -1,5 +1,7 @@
 # Shared by the packager's tests: small jars built on the spot, and the tool's location.
+# shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck disable=SC2034 # for the scripts that source this one
 pack="$WYR_LINUX_DIR/wyr-pack"
 pe_resources="$WYR_SOURCE_DIR/tests/integration/pe_resources.py"
 
@@ -55,10 +57,10 @@ PY
 # current folder; its exit status lands in interrupted_status. A run that ends before it is caught writing (a
 # busy machine) is tried again.
 interrupt_while_writing() {
-  local signal=$1 out=$2 errors=$3 attempt pid
+  local signal=$1 out=$2 errors=$3 pid
   shift 3
   set -m # background jobs then take SIGINT, which a script's background jobs otherwise ignore
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     "$@" 2>"$errors" &
     pid=$!
     until compgen -G '.wyr-pack-*' >/dev/null || ! kill -0 "$pid" 2>/dev/null; do :; done
@@ -67,7 +69,7 @@ interrupt_while_writing() {
     kill "-$signal" "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     interrupted_status=$?
-    [ "$interrupted_status" -eq 0 ] && [ -f "$out" ] && rm "$out" || break
+    { [ "$interrupted_status" -eq 0 ] && [ -f "$out" ] && rm "$out"; } || break
   done
   set +m
 }

@@ -6,7 +6,7 @@
 . "$(dirname "$0")/pack_lib.sh"
 mode=$1
 jdk=${2:-$WYR_JDK_HOME}
-[ "$mode" = wine ] && require_windows_jdk
+[ "$mode" = wine ] && require_windows_jdk 17
 cd "$scratch" || exit 1
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
@@ -140,7 +140,7 @@ run)
     expect_eq "$name: packaged as on the class path" "$expected" "$(out/"$name" /test 2>&1)"
   done <<<"$jar_sets"
   # What the class path gives, spelled out: the sets must show the behaviours they stand for.
-  expect_eq "services: each provider once, in jar order" "svc.P0 svc.P1 svc.P2" "$(echo $(out/services /test))"
+  expect_eq "services: each provider once, in jar order" "svc.P0 svc.P1 svc.P2" "$(out/services /test | paste -sd ' ')"
   expect_eq "multi-release: the library's version, the main jar's Shadow" "lib V 11, main Shadow" "$(out/multi-release /test)"
   expect_eq "multi-release-first: the library's versions, not the later jar's Shadow" "lib V 11, lib Shadow 11" \
     "$(out/multi-release-first /test)"
@@ -247,7 +247,7 @@ PY
   "$pack" -o ../out/big --mainclass X ../big1.jar ../big2.jar
   providers=$("$pack" --inspect ../out/big | sed -n 's/^  META-INF\/services\/big.Service: //p' | tr -d ' ' | tr , '\n')
   expect_eq "long service files joined" "2050 p.First0 p.First1999 p.Second0 p.Second49" \
-    "$(echo $(wc -l <<<"$providers") $(sed -n '1p;2000p;2001p;2050p' <<<"$providers"))"
+    "$(wc -l <<<"$providers") $(sed -n '1p;2000p;2001p;2050p' <<<"$providers" | paste -sd ' ')"
 
   # Duplicates: counted, the first five named.
   python3 - <<'PY'

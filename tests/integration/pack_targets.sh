@@ -11,13 +11,13 @@ expect_eq "wyr-pack --version" "wyr-pack $WYR_VERSION" "$("$pack" --version)"
 
 # The installed layout, laid out by hand so that the sanitized build's wyr-pack runs in it too;
 # i686 without its windowless launcher.
-installed=$scratch/prefix
-mkdir -p "$installed/bin" "$installed/lib/wyr/linux-x86_64" "$installed/lib/wyr/windows-x86_64" \
-  "$installed/lib/wyr/windows-i686"
-cp "$pack" "$installed/bin/"
-cp "$WYR_LINUX_DIR/wyr" "$installed/lib/wyr/linux-x86_64/"
-cp "$WYR_WIN64_DIR/wyr.exe" "$WYR_WIN64_DIR/wyrw.exe" "$installed/lib/wyr/windows-x86_64/"
-cp "$WYR_WIN32_DIR/wyr.exe" "$installed/lib/wyr/windows-i686/"
+installed_root=$scratch/prefix
+mkdir -p "$installed_root/bin" "$installed_root/lib/wyr/linux-x86_64" "$installed_root/lib/wyr/windows-x86_64" \
+  "$installed_root/lib/wyr/windows-i686"
+cp "$pack" "$installed_root/bin/"
+cp "$WYR_LINUX_DIR/wyr" "$installed_root/lib/wyr/linux-x86_64/"
+cp "$WYR_WIN64_DIR/wyr.exe" "$WYR_WIN64_DIR/wyrw.exe" "$installed_root/lib/wyr/windows-x86_64/"
+cp "$WYR_WIN32_DIR/wyr.exe" "$installed_root/lib/wyr/windows-i686/"
 # Only wyr-pack, and no build folders beside it.
 bare=$scratch/bare
 mkdir -p "$bare/bin"
@@ -38,13 +38,13 @@ while IFS='|' read -r label tool flags expected_status expected; do
   fi
   expect_eq "$label: inspect" "launcher: $expected" "$("$pack" --inspect out.exe | sed -n 2p)"
 done <<CASES
-installed, no target|$installed/bin/wyr-pack||0|Linux program
-installed linux-x86_64|$installed/bin/wyr-pack|--target linux-x86_64|0|Linux program
-installed windows-x86_64|$installed/bin/wyr-pack|--target windows-x86_64|0|console Windows x86_64 program (console subsystem)
-installed windows-x86_64 --gui|$installed/bin/wyr-pack|--target=windows-x86_64 --gui|0|windowless Windows x86_64 program (GUI subsystem)
-installed windows-i686|$installed/bin/wyr-pack|--target windows-i686|0|console Windows i686 program (console subsystem)
-installed windows-i686 --gui, none there|$installed/bin/wyr-pack|--target windows-i686 --gui|1|there is no '$installed/lib/wyr/windows-i686/wyrw.exe'
-installed linux-x86_64 --gui|$installed/bin/wyr-pack|--target linux-x86_64 --gui|1|'$installed/lib/wyr/linux-x86_64/wyr' is a Linux program
+installed, no target|$installed_root/bin/wyr-pack||0|Linux program
+installed linux-x86_64|$installed_root/bin/wyr-pack|--target linux-x86_64|0|Linux program
+installed windows-x86_64|$installed_root/bin/wyr-pack|--target windows-x86_64|0|console Windows x86_64 program (console subsystem)
+installed windows-x86_64 --gui|$installed_root/bin/wyr-pack|--target=windows-x86_64 --gui|0|windowless Windows x86_64 program (GUI subsystem)
+installed windows-i686|$installed_root/bin/wyr-pack|--target windows-i686|0|console Windows i686 program (console subsystem)
+installed windows-i686 --gui, none there|$installed_root/bin/wyr-pack|--target windows-i686 --gui|1|there is no '$installed_root/lib/wyr/windows-i686/wyrw.exe'
+installed linux-x86_64 --gui|$installed_root/bin/wyr-pack|--target linux-x86_64 --gui|1|'$installed_root/lib/wyr/linux-x86_64/wyr' is a Linux program
 build tree windows-i686 --gui|$pack|--target windows-i686 --gui|0|windowless Windows i686 program (GUI subsystem)
 build tree, no target|$pack||0|Linux program
 no launcher for the default|$bare/bin/wyr-pack||1|no launcher for linux-x86_64: there is no wyr in '$bare/lib/wyr/linux-x86_64', '$bare/bin', '$bare/linux'; name one with --launcher
@@ -56,9 +56,9 @@ expect_contains "--inspect takes no --target" "--inspect takes only the file to 
   "$("$pack" --inspect out.exe --target linux-x86_64 2>&1)"
 
 expect_eq "--list-targets, installed" \
-  "linux-x86_64 (default): $installed/lib/wyr/linux-x86_64 wyr
-windows-x86_64: $installed/lib/wyr/windows-x86_64 wyr.exe wyrw.exe
-windows-i686: $installed/lib/wyr/windows-i686 wyr.exe" "$("$installed/bin/wyr-pack" --list-targets)"
+  "linux-x86_64 (default): $installed_root/lib/wyr/linux-x86_64 wyr
+windows-x86_64: $installed_root/lib/wyr/windows-x86_64 wyr.exe wyrw.exe
+windows-i686: $installed_root/lib/wyr/windows-i686 wyr.exe" "$("$installed_root/bin/wyr-pack" --list-targets)"
 expect_eq "--list-targets, build tree" \
   "linux-x86_64 (default): $WYR_LINUX_DIR wyr
 windows-x86_64: $build_root/win64 wyr.exe wyrw.exe

@@ -66,10 +66,10 @@ expect_eq "desktop: same bytes as the Linux packager" \
 # program by the signal with status 3.
 make_sparse_jar big.jar 512
 : > stderr
-before=$(ls -A | sort)
+before=$(listing)
 interrupt_while_writing INT big.exe stderr "$WYR_WINE" "$WYR_WIN64_DIR/wyr-pack.exe" -o big.exe --mainclass Big big.jar
 expect_eq "Ctrl+C: status" 3 "$interrupted_status"
-expect_eq "Ctrl+C: nothing left" "$before" "$(ls -A | sort)"
+expect_eq "Ctrl+C: nothing left" "$before" "$(listing)"
 expect_contains "Ctrl+C: message" "wyr-pack: interrupted; big.exe was not written" "$(strip_cr < stderr)"
 rm -f big.jar stderr
 

@@ -3,7 +3,7 @@
 # lintian's verdict on it, the archives' layout, and the Windows zip's wyr-pack.exe packaging the
 # demo for Linux and for Windows under wine.
 . "$(dirname "$0")/lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 build_root=$(dirname "$WYR_LINUX_DIR")
 jar="$WYR_LINUX_DIR/examples/hello/hello.jar"
 jvmdll=$(winpath "$windows_jdk/bin/server/jvm.dll")

@@ -6,7 +6,7 @@ export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG WYR_SERVICE_PASSWORD
 doubles=$WYR_WIN64_DIR/tests/fixtures/jvm_double
 probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
-[ -f "$doubles/plain/jvm.dll" ] && [ -f "$probe" ] || { fail "no runtime double or service probe"; finish; }
+{ [ -f "$doubles/plain/jvm.dll" ] && [ -f "$probe" ]; } || { fail "no runtime double or service probe"; finish; }
 wineserver=$(dirname "$WYR_WINE")/wineserver
 
 # Wine's event log keeps nothing: an event shows only as a trace line of its "eventlog" channel,

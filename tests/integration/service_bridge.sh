@@ -42,6 +42,7 @@ for runtime in $runtimes; do
     properties+=("--illegal-native-access=deny -Dwyr.app.path=$jar")
   fi
   for property in "${properties[@]}"; do
+    # shellcheck disable=SC2086 # a case is no option, one, or two
     output=$("$runtime/bin/java" -Xverify:all $property -cp "$classes:$scratch" BridgeProbe 2>"$scratch/stderr")
     expect_eq "$(basename "$runtime") ${property:-no property}" "$expected" "$output"
     expect_not_contains "$(basename "$runtime") ${property:-no property} stderr" "Error" "$(cat "$scratch/stderr")"

@@ -150,6 +150,7 @@ run_service stop_forced "$scratch/quick" stuckhook "TERM" \
 clock_ahead="$WYR_LINUX_DIR/tests/fixtures/clock_ahead/libclock_ahead.so"
 [ -f "$clock_ahead" ] || fail "no clock library at $clock_ahead"
 # Only the service gets it; a sanitized launcher is told that its runtime need not come first.
+# shellcheck disable=SC2016 # the variables are the wrapper's, expanded when it runs
 printf '#!/bin/sh\nLD_PRELOAD="%s" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" exec "%s"\n' \
   "$clock_ahead" "$scratch/quick" > "$scratch/quick_clock_ahead"
 chmod +x "$scratch/quick_clock_ahead"
@@ -176,7 +177,7 @@ race_run() { # index signal delay
 for batch in 0 4 8 12 16 20 24 28 32 36; do
   for index in $batch $((batch + 1)) $((batch + 2)) $((batch + 3)); do
     signals=(TERM TSTP)
-    race_run $index ${signals[$((index % 2))]} $((index / 2 % 4)) &
+    race_run "$index" "${signals[$((index % 2))]}" "$((index / 2 % 4))" &
   done
   wait
 done

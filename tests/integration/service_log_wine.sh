@@ -3,9 +3,9 @@
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
-require_windows_jdk
+require_windows_jdk 17
 probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
-[ -f "$WYR_WIN64_DIR/wyr.exe" ] && [ -f "$probe" ] || { fail "no Windows launcher or service probe"; finish; }
+{ [ -f "$WYR_WIN64_DIR/wyr.exe" ] && [ -f "$probe" ]; } || { fail "no Windows launcher or service probe"; finish; }
 keep_wine_services
 
 mkdir -p "$scratch/classes"
@@ -80,7 +80,7 @@ expect_contains "the launch failure's message" $'\n'"$(message 7)" "$content"
 flood_lines=$((50 * 1024 * 1024 / 100))
 check_rotation() { # NAME SIZE COUNT
   local name=$1 size=$2 count=$3 files file bytes age
-  files=$(cd "$app_dir" && ls "$name".*log | sort -V | tr '\n' ' ')
+  files=$(cd "$app_dir" && printf '%s\n' "$name".*log | sort -V | tr '\n' ' ')
   local expected="$name.output.log"
   for ((age = 1; age < count; age++)); do expected+=" $name.output.$age.log"; done
   expect_eq "$name: the newest file and $((count - 1)) older ones" "$expected " "$files"
@@ -94,7 +94,7 @@ check_rotation() { # NAME SIZE COUNT
   # Oldest to newest, every line the program wrote after the first one kept is there, in order, or
   # counted in a note on lost lines where it would have been; the last line ends the account.
   local account
-  account=$(cd "$app_dir" && cat $(ls "$name".*log | sort -rV) | tr -d '\r' | awk -v total="$flood_lines" -v note="$note" '
+  account=$(cd "$app_dir" && printf '%s\n' "$name".*log | sort -rV | xargs -d '\n' cat | tr -d '\r' | awk -v total="$flood_lines" -v note="$note" '
     /^flood [0-9]+ / { number = $2 + 0; if (seen && number != next_number) print "line " number " where " next_number " was due"
                        seen = 1; next_number = number + 1; next }
     $0 == "flood: done" { if (next_number != total) print "the last line where " next_number " was due"; next_number = total + 1; next }

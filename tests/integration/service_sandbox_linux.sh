@@ -23,6 +23,7 @@ cache="$XDG_CACHE_HOME/wyr/startup-cache"
 
 # sandboxed COMMAND...: the command in a mount namespace where only the two folders may be written.
 sandboxed() {
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
   unshare --mount --propagation private -- bash -c '
     mount --bind "$1" "$1" && mount --bind "$2" "$2" || exit 90
     findmnt -rno TARGET | while read -r target; do

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows x86_64 launcher as a service of Wine's service manager on the real Windows JDK: the stop.
 source "$(dirname "$0")/lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 export LC_ALL=C.UTF-8
 probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
 [ -f "$probe" ] || { fail "no service probe"; finish; }

@@ -13,12 +13,13 @@ pack() {
     --display-name "$3" --depends "$4" "$scratch/empty.jar" >/dev/null || fail "packing $2"
 }
 # Dependencies that every systemd has, so that systemd-analyze can check the unit.
-pack "$app" wyr-unit 'Unit test: 100% done \' "systemd-journald/network-online.target"
+pack "$app" wyr-unit "Unit test: 100% done \\" "systemd-journald/network-online.target"
 
 unit="$WYR_SYSTEMD_DIR/wyr-unit.service"
 link="$WYR_SYSTEMD_DIR/multi-user.target.wants/wyr-unit.service"
 # '%' is a specifier in every setting, a final backslash would join the next line, and the
 # executable's path is taken literally but for '%'.
+# shellcheck disable=SC2016 # $HOME stays as written: the unit file holds it so
 plain_service='[Unit]
 Description=Unit test: 100%% done \ 
 After=systemd-journald.service network-online.target
@@ -37,6 +38,7 @@ WantedBy=multi-user.target'
 # The sandbox, which the executable's folder and the service's cache folder are let out of.
 # ProtectHome= hides the home folders unless the program lies in one of them.
 case $scratch in /home/* | /root/* | /run/user/*) protect_home=read-only ;; *) protect_home=yes ;; esac
+# shellcheck disable=SC2016 # $HOME stays as written: the unit file holds it so
 sandbox='
 NoNewPrivileges=yes
 ProtectSystem=strict
@@ -156,7 +158,7 @@ hardening="|service_hardening off|plain
 while IFS='|' read -r flag line kind; do
   # shellcheck disable=SC2086
   "$WYR_LINUX_DIR/wyr-pack" -o "$app" --launcher "$WYR_LINUX_DIR/wyr" --mainclass Nothing --service-name wyr-unit \
-    --display-name 'Unit test: 100% done \' --depends "systemd-journald/network-online.target" $flag \
+    --display-name "Unit test: 100% done \\" --depends "systemd-journald/network-online.target" $flag \
     "$scratch/empty.jar" >/dev/null || fail "packing with '$flag'"
   [ -n "$line" ] && printf '%s\n' "$line" > "$app.cfg"
   "$app" /install > /dev/null
@@ -196,13 +198,13 @@ accounts="||
 while IFS='|' read -r flag words lines; do
   # shellcheck disable=SC2086
   "$WYR_LINUX_DIR/wyr-pack" -o "$app" --launcher "$WYR_LINUX_DIR/wyr" --mainclass Nothing --service-name wyr-unit \
-    --display-name 'Unit test: 100% done \' --depends "systemd-journald/network-online.target" $flag \
+    --display-name "Unit test: 100% done \\" --depends "systemd-journald/network-online.target" $flag \
     "$scratch/empty.jar" >/dev/null || fail "packing with '$flag'"
   # shellcheck disable=SC2086
   output=$("$app" /install $words)
   if [ "$lines" = failed ]; then
     expect_eq "account '$flag' '$words': refused" "Service 'wyr-unit' install failed." "$output"
-    expect_eq "account '$flag' '$words': nothing written" "" "$(ls -A "$WYR_SYSTEMD_DIR" | grep -v multi-user.target.wants)"
+    expect_eq "account '$flag' '$words': nothing written" "" "$(listing "$WYR_SYSTEMD_DIR" | grep -v multi-user.target.wants)"
     continue
   fi
   expect_eq "account '$flag' '$words': the account lines" "$lines" \
@@ -224,7 +226,7 @@ expect_eq "virtual without the sandbox: its own cache folder" \
   "DynamicUser=yes|CacheDirectory=wyr-unit|Environment=XDG_CACHE_HOME=%C/wyr-unit" \
   "$(grep -e '^DynamicUser=' -e '^CacheDirectory=' -e '^Environment=' "$unit" | paste -sd '|')"
 "$app" /uninstall > /dev/null
-pack "$app" wyr-unit 'Unit test: 100% done \' "systemd-journald/network-online.target"
+pack "$app" wyr-unit "Unit test: 100% done \\" "systemd-journald/network-online.target"
 
 # A program kept in a home folder: ProtectHome= hides none of it, so that its folder can be
 # writable; only tried where this account's home folder is one of those and may be written.
@@ -278,7 +280,7 @@ done <<< "$names"
 mkdir -p "$scratch/it's"
 cp "$app" "$scratch/it's/app"
 expect_eq "quote in the path: output" "Service 'wyr-unit' install failed." "$("$scratch/it's/app" /install)"
-expect_eq "quote in the path: nothing written" "" "$(ls -A "$WYR_SYSTEMD_DIR" | grep -v multi-user.target.wants)"
+expect_eq "quote in the path: nothing written" "" "$(listing "$WYR_SYSTEMD_DIR" | grep -v multi-user.target.wants)"
 
 # A unit of that name that someone else wrote stays as it was.
 printf '[Unit]\nDescription=theirs\n' > "$unit"

@@ -5,7 +5,7 @@ export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG
 doubles=$WYR_WIN64_DIR/tests/fixtures/jvm_double
 probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
-[ -f "$doubles/plain/jvm.dll" ] && [ -f "$probe" ] || { fail "no runtime double or service probe"; finish; }
+{ [ -f "$doubles/plain/jvm.dll" ] && [ -f "$probe" ]; } || { fail "no runtime double or service probe"; finish; }
 
 keep_wine_services
 
@@ -171,7 +171,7 @@ expect_contains "the launcher binds the same functions by name as well" \
 RegisterNatives com/plovatek/wyr/ServiceStatusManager.nativeSetServiceStatusHandler (Lcom/plovatek/wyr/ServiceStatusHandler;)V -> bound, the same as the export" "$log"
 marked=$(line_of "SetStaticBooleanField com/plovatek/wyr/ServiceStatusManager.isRunAsService 1" "$log")
 main_called=$(line_of "CallStaticVoidMethod app/Main.main" "$log")
-[ -n "$marked" ] && [ -n "$main_called" ] && [ "$marked" -lt "$main_called" ] ||
+{ [ -n "$marked" ] && [ -n "$main_called" ] && [ "$marked" -lt "$main_called" ]; } ||
   fail "isRunAsService is set before main begins (lines '$marked' and '$main_called')"
 expect_contains "the handler is asked once whether it can pause" "CallBooleanMethod app/Handler.canPause -> true" "$log"
 
@@ -199,7 +199,7 @@ expect_contains "stop ends the program through System.exit(0)" "System.exit 0" "
 expect_not_contains "the program never waited out its time" "main: wait timed out" "$log"
 onstop=$(line_of "app/Handler.onStop" "$log")
 exited=$(line_of "System.exit 0" "$log")
-[ -n "$onstop" ] && [ -n "$exited" ] && [ "$onstop" -lt "$exited" ] || fail "onStop runs before System.exit"
+{ [ -n "$onstop" ] && [ -n "$exited" ] && [ "$onstop" -lt "$exited" ]; } || fail "onStop runs before System.exit"
 run run /status
 expect_eq "/status once stopped" "Service 'run$suffix' is stopped." "$out"
 run run /uninstall

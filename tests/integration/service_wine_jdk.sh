@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows x86_64 launcher as a service of Wine's service manager on a real Windows Java runtime.
 source "$(dirname "$0")/lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 export LC_ALL=C.UTF-8
 probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
 [ -f "$probe" ] || { fail "no service probe at $probe"; finish; }
@@ -99,7 +99,7 @@ await_log worker "main returns"
 # Without a workdir the program runs where the service manager started it: Wine's starts its
 # services in C:\windows, Windows' in System32.
 expect_eq "service mode without workdir: the manager's folder" "user.dir=c:\\windows" \
-  "$(grep '^user.dir=' "$scratch/worker.log" | tr 'A-Z' 'a-z')"
+  "$(grep '^user.dir=' "$scratch/worker.log" | tr '[:upper:]' '[:lower:]')"
 # A launcher that ended the service with main would stop it within moments: wait for that, in vain.
 ask wait worker 1 3
 expect_eq "worker: still running after main returned" "state 4 accepted 257 exit 0 specific 0" "$answer"

@@ -1,4 +1,5 @@
 # Shared by the tests of signed executables: a code-signing certificate made on the spot, and signing.
+# shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/pack_lib.sh"
 
 # make_signing_certificate: a self-signed code-signing certificate and its key in the scratch folder.

@@ -1,4 +1,5 @@
 # Shared by the splash screen tests: a virtual screen kept in a file, the test program, its images.
+# shellcheck shell=bash disable=SC2154 # scratch and test_name come from lib.sh, which the test sources first
 # The program waits while the screen is looked at; the images are plain colours that nothing else on
 # the screen has.
 splash_width=200
@@ -17,7 +18,8 @@ start_screen() {
   xvfb=$!
   for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
   [ -s "$scratch/display" ] || { fail "Xvfb did not start"; finish; }
-  export DISPLAY=:$(cat "$scratch/display")
+  DISPLAY=:$(cat "$scratch/display")
+  export DISPLAY
 }
 stop_screen() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; xvfb=; }
 
@@ -56,6 +58,8 @@ watch_splash() {
   fi
   touch "$scratch/done"
   wait "$program"
+  # shellcheck disable=SC2034 # status and out are for the caller
   status=$?
+  # shellcheck disable=SC2034 # for the caller
   out=$(strip_cr <"$scratch/out")
 }

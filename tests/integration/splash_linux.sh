@@ -41,6 +41,7 @@ export SPLASH_PICTURES=$scratch/pictures
 # label | executable | colour on the screen | the program's output, lines separated by \n
 while IFS='|' read -r label name colour expected; do
   expected=$(printf '%b' "${expected//@/$scratch}")
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
   watch_splash "$label" "$colour" \
     bash -c 'cd "$1/elsewhere" && exec "$1/$2" /test "$1/done"' - "$scratch" "$name"
   expect_eq "$label: status" 0 "$status"

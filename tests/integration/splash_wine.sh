@@ -4,7 +4,7 @@
 # image is said.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/splash_lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
 trap 'stop_screen; settle_wine_helpers; rm -rf "$scratch"' EXIT
@@ -31,6 +31,7 @@ while IFS='|' read -r label name colour expected; do
   expected=$(printf '%b' "$expected")
   expected=${expected//\/@//${here//\\//}}
   expected=${expected//@/$here}
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments and WYR_WINE
   watch_splash "$label" "$colour" \
     bash -c 'cd "$1/elsewhere" && exec timeout 120 "$WYR_WINE" "$1/$2.exe" /test "$3\\done" 2>/dev/null' - \
     "$scratch" "$name" "$here"

@@ -189,7 +189,7 @@ for damage in truncate overwrite garbage empty; do
   damaged=$(archive_state)
   expect_eq "$damage: output" "$expected" "$(run "$app" one two)"
   after=$(archive_state)
-  [ "$after" != "$damaged" ] && [ "${after%% *}" = "$name" ] || fail "$damage: archive not replaced: '$damaged' -> '$after'"
+  { [ "$after" != "$damaged" ] && [ "${after%% *}" = "$name" ]; } || fail "$damage: archive not replaced: '$damaged' -> '$after'"
   expect_eq "$damage: then used" "$expected" "$(run "$app" one two)"
 done
 
@@ -251,7 +251,7 @@ expect_eq "after the instances" "$expected" "$(run "$app" one two)"
 # --- an archive made by another runtime, under this runtime's name --------------------------------
 name=$(archives)
 for other in /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/temurin-25-jdk-amd64; do
-  [ "$other" != "$runtime_home" ] && [ -f "$other/lib/server/libjvm.so" ] || continue
+  { [ "$other" != "$runtime_home" ] && [ -f "$other/lib/server/libjvm.so" ]; } || continue
   runtime_library="$other/lib/server/libjvm.so" pack "$scratch/other"
   run "$scratch/other" one two >/dev/null
   other_archive=$(archives | grep -vxF "$name")
@@ -416,5 +416,5 @@ wait $listener 2>/dev/null
 expect_contains "service ran" "main isRunAsService=true" "$(cat "$scratch/service.log")"
 wait_for_cache_helpers "$scratch/service_home/.cache/wyr/startup-cache"
 expect_eq "service archive in the account's cache" 1 \
-  "$(ls -A "$scratch/service_home/.cache/wyr/startup-cache" 2>/dev/null | grep -c '\.jsa$')"
+  "$(listing "$scratch/service_home/.cache/wyr/startup-cache" 2>/dev/null | grep -c '\.jsa$')"
 finish

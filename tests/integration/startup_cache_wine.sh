@@ -42,13 +42,15 @@ run() {
 }
 # The archives of the programs of this script only: other tests share the prefix.
 ours=()
-archive_of() { (cd "$cache" 2>/dev/null && ls -A | grep -F -f <(printf '%s\n' "$@")); }
+archive_of() { listing "$cache" 2>/dev/null | grep -F -f <(printf '%s\n' "$@"); }
 family() { (cd "$cache" 2>/dev/null && ls -A) | sort >"$scratch/before"; }
 new_files() { comm -13 "$scratch/before" <((cd "$cache" 2>/dev/null && ls -A) | sort); }
+# shellcheck disable=SC2317 # the EXIT trap runs it
 cleanup() {
   [ -n "${service:-}" ] && { wine_run "$service" /stop; wine_run "$service" /uninstall; } >/dev/null 2>&1
   settle_wine_helpers
-  for name in "${ours[@]}"; do rm -f "$cache/$name"*; done
+  # A run that made no archive adds an empty name, which must not stand for every file.
+  for name in "${ours[@]}"; do [ -z "$name" ] || rm -f "$cache/$name"*; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -62,7 +64,7 @@ expect_eq "reference run" "0|out [ONE, TWO] true|err 00002" "$expected"
 family
 expect_eq "first run output" "$expected" "$(run "$app")"
 made=$(new_files)
-ours+=(${made:0:16})
+ours+=("${made:0:16}")
 case $made in *.jsa) ;; *) fail "no archive after the first run: '$made'" ;; esac
 expect_eq "second run output" "$expected" "$(run "$app")"
 printf 'option -Xlog:class+load=info\r\n' >"$scratch/app/talk.cfg"
@@ -83,7 +85,7 @@ cp "$app" "$spaced/talk.exe"
 family
 expect_eq "spaced folder: output" "$expected" "$(run "$spaced/talk.exe")"
 spaced_archive=$(new_files)
-ours+=(${spaced_archive:0:16})
+ours+=("${spaced_archive:0:16}")
 case $spaced_archive in *.jsa) ;; *) fail "spaced folder: no archive but '$spaced_archive'" ;; esac
 
 # --- the program ends the process through System.exit: the archive is made all the same -----------
@@ -93,7 +95,7 @@ wine_run "$scratch/app/exiting.exe" /test exit >/dev/null
 expect_eq "System.exit: status" 3 $?
 wait_for_cache_helpers "$cache"
 exiting=$(new_files)
-ours+=(${exiting:0:16})
+ours+=("${exiting:0:16}")
 case $exiting in *.jsa) ;; *) fail "System.exit: no archive but '$exiting'" ;; esac
 
 # --- a damaged archive is passed over and replaced ------------------------------------------------
@@ -115,26 +117,26 @@ for variant in classes loud_classes; do
   touch -d '2021-01-01 00:00:00' "$scratch/$variant.exe"
 done
 expect_eq "same-size versions" "$(stat -c %s "$scratch/classes.exe")" "$(stat -c %s "$scratch/loud_classes.exe")"
-installed="$scratch/app/installed.exe"
-cp -p "$scratch/classes.exe" "$installed"
+installed_exe="$scratch/app/installed.exe"
+cp -p "$scratch/classes.exe" "$installed_exe"
 family
-run "$installed" >/dev/null
+run "$installed_exe" >/dev/null
 replaced=$(new_files)
-ours+=(${replaced:0:16})
-expect_eq "old version, archive used" "$expected" "$(run "$installed")"
-cp -p "$scratch/loud_classes.exe" "$installed.new" && mv -f "$installed.new" "$installed"
-expect_eq "same size and time: the new version runs" "${expected/out /OUT }" "$(run "$installed")"
+ours+=("${replaced:0:16}")
+expect_eq "old version, archive used" "$expected" "$(run "$installed_exe")"
+cp -p "$scratch/loud_classes.exe" "$installed_exe.new" && mv -f "$installed_exe.new" "$installed_exe"
+expect_eq "same size and time: the new version runs" "${expected/out /OUT }" "$(run "$installed_exe")"
 
 # --- a folder whose access list lets others write is not used (wine shows the Unix mode's "other"
 # bits as an entry for Everyone) ------------------------------------------------------------------
 for folder in "$cache" "$cache/.."; do
   rm -f "$cache/${replaced:0:16}"*
   chmod o+w "$folder"
-  expect_eq "$folder writable by others: output" "${expected/out /OUT }" "$(run "$installed")"
+  expect_eq "$folder writable by others: output" "${expected/out /OUT }" "$(run "$installed_exe")"
   chmod o-w "$folder"
   expect_eq "$folder writable by others: nothing written" "" "$(archive_of "${replaced:0:16}")"
 done
-expect_eq "closed again: used" "${expected/out /OUT }" "$(run "$installed")"
+expect_eq "closed again: used" "${expected/out /OUT }" "$(run "$installed_exe")"
 expect_eq "closed again: archive" "1" "$(archive_of "${replaced:0:16}" | wc -l)"
 
 # --- service mode: the archive lands in the service account's profile -----------------------------
@@ -155,6 +157,6 @@ service_profile=$(cat "$report" 2>/dev/null)
 [ -n "$service_profile" ] || fail "the service did not run"
 service_cache=$(wine_run winepath -u "$service_profile\\wyr\\startup-cache" | strip_cr)
 service_archive=$(new_files | grep '\.jsa$')
-ours+=(${service_archive:0:16})
-expect_eq "service archive in the service's profile" "1" "$(ls -A "$service_cache" 2>/dev/null | grep -cxF "$service_archive")"
+ours+=("${service_archive:0:16}")
+expect_eq "service archive in the service's profile" "1" "$(listing "$service_cache" 2>/dev/null | grep -cxF "$service_archive")"
 finish

@@ -13,6 +13,7 @@ expect_contains "the ids" "MessageFirst = 1," "$ids"
 expect_contains "the ids" "MessageLater = 300," "$ids"
 
 while IFS='|' read -r what table reason; do
+  # shellcheck disable=SC2059 # the cases are written as printf formats, escapes and all
   printf "$table" > "$scratch/bad.tsv"
   status=0
   output=$(generate "$scratch/bad.tsv") || status=$?

@@ -40,11 +40,11 @@ leftovers() { (cd "$scratch/$1" 2>/dev/null && find . -mindepth 1 -maxdepth 1 | 
 # label | npm mode | JDK asked for | what standard error names
 while IFS='|' read -r label mode feature named; do
   rm -rf "$scratch/cache"
-  run_fetch "$scratch/cache" "$mode" $feature
+  run_fetch "$scratch/cache" "$mode" ${feature:+"$feature"}
   expect_eq "$label: status" 1 "$status"
   expect_contains "$label: the message" "$named" "$err"
   expect_eq "$label: nothing kept in the cache" "" "$(leftovers cache)"
-  run_fetch "$scratch/cache" "$mode" --path $feature
+  run_fetch "$scratch/cache" "$mode" --path ${feature:+"$feature"}
   expect_eq "$label: no JDK to name" "1 " "$status $out"
 done <<'CASES'
 wrong checksum|wrong||sha256 is
@@ -55,7 +55,7 @@ npm cannot fetch 11|fail|11|@dragon-den/install-jdk-11-windows-x64-1@0.0.1
 a JDK not in the table|wrong|9|no Windows JDK 9 is known
 CASES
 for feature in 17 11; do
-  run_fetch "$scratch/cache" wrong $feature
+  run_fetch "$scratch/cache" wrong ${feature:+"$feature"}
   expect_eq "$feature: the three packages are asked for at their exact versions, in order" "$(for i in 1 2 3; do
     echo "npm pack --silent @dragon-den/install-jdk-$feature-windows-x64-$i@0.0.1"; done)" "$(cat "$NPM_LOG")"
 done
@@ -67,9 +67,9 @@ for jdk in windows-jdk-17.0.7/jdk-17.0.7+7 windows-jdk-11.0.18/jdk-11.0.18+10; d
 done
 # label | cache as given | WYR_WINDOWS_JDK | JDK asked for | --path output (status, folder)
 while IFS='|' read -r label cache setting feature expected; do
-  WYR_WINDOWS_JDK=$setting run_fetch "$cache" wrong $feature
+  WYR_WINDOWS_JDK=$setting run_fetch "$cache" wrong ${feature:+"$feature"}
   expect_eq "$label: fetching does nothing" "0  " "$status $out $(cat "$NPM_LOG")"
-  WYR_WINDOWS_JDK=$setting run_fetch "$cache" wrong --path $feature
+  WYR_WINDOWS_JDK=$setting run_fetch "$cache" wrong --path ${feature:+"$feature"}
   expect_eq "$label: --path" "$expected" "$status $out"
 done <<CASES
 absolute cache, 17 by default|$scratch/full|||0 $scratch/full/windows-jdk-17.0.7/jdk-17.0.7+7

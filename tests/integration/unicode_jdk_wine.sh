@@ -2,7 +2,7 @@
 # On the real Windows runtime under wine's English locale (code page 1252): a launcher in a folder
 # with a Chinese name, arguments and a settings file beyond the code page, and signed packages.
 . "$(dirname "$0")/signing_lib.sh"
-require_windows_jdk
+require_windows_jdk 17
 cd "$scratch" || exit 1
 export LC_ALL=C.UTF-8
 
@@ -29,7 +29,7 @@ JAVA
 "$WYR_JDK_HOME/bin/javac" -d classes Show.java || fail "javac"
 "$WYR_JDK_HOME/bin/jar" --create --file show.jar -C classes . || fail "jar"
 points() { python3 -c 'import sys; print("[" + "".join(" %X" % ord(c) for c in sys.argv[1]) + " ]")' "$1"; }
-jvmdll=$(printf 'Z:%s/bin/server/jvm.dll' "$windows_jdk" | tr / '\\')
+jvmdll=$(winpath "$windows_jdk/bin/server/jvm.dll")
 
 # The folder's name and the arguments lie beyond code page 1252; the emoji beyond the BMP.
 folder="$scratch/王 应用"

@@ -18,7 +18,7 @@ printf 'class com/plovatek/wyr/ServiceStatusManager;field isRunAsService Z;class
   tr ';' '\n' > "$folder/rt/jvm-double.txt"
 echo "not a class" > readme.txt
 zip -q app.jar readme.txt || fail "zip"
-winfolder=$(printf 'Z:%s' "$folder" | tr / '\\')
+winfolder=$(winpath "$folder")
 for variant in utf8 ansi; do
   flags=(); [ "$variant" = ansi ] && flags=(--ansi-code-page)
   "$pack" -o "$folder/$variant.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" "${flags[@]}" --mainclass app.Main \
@@ -122,6 +122,7 @@ error|缺少$$.exe|缺少$$.exe
 CASES
 
 # The service: registered under its own name, started, stopped, removed.
+# shellcheck disable=SC2317 # the EXIT trap runs it
 cleanup() { wine_run plain/utf8.exe /stop >/dev/null; wine_run plain/utf8.exe /uninstall >/dev/null; rm -rf "$scratch"; }
 trap cleanup EXIT
 run C.UTF-8 "$folder/utf8.exe" /install
@@ -130,7 +131,7 @@ expect_eq "install" "$(message 273 1033 "$name-utf8")" "$(head -1 <<<"$out")"
 wine_run reg query "HKLM\\System\\CurrentControlSet\\Services\\$name-utf8" /v ImagePath >/dev/null ||
   fail "no service key named $name-utf8"
 # The texts it was registered with, as the registry holds them (exported in UTF-16).
-wine_run regedit /E "$(printf 'Z:%s' "$scratch/service.reg" | tr / '\\')" \
+wine_run regedit /E "$(winpath "$scratch/service.reg")" \
   "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\$name-utf8" >/dev/null
 registered=$(iconv -f UTF-16 -t UTF-8 "$scratch/service.reg" | strip_cr)
 expect_contains "display name" "\"DisplayName\"=\"wyr $name utf8\"" "$registered"

@@ -31,7 +31,7 @@ java_version=$("$runtime_home/bin/java" -XshowSettings:properties -version 2>&1 
 major=${java_version%%.*}
 minor_rest=${java_version#*.}
 minor=${minor_rest%%[!0-9]*}
-[ -n "$major" ] && [ -n "$minor" ] || fail "cannot read the version of $runtime_home: '$java_version'"
+{ [ -n "$major" ] && [ -n "$minor" ]; } || fail "cannot read the version of $runtime_home: '$java_version'"
 
 # --- arguments reach main exactly --------------------------------------------------------------
 pack probe --mainclass vmtest.Probe --jvmdll "$jvm"
@@ -53,7 +53,7 @@ printf 'option -Dfrom.file=1\r\nproperty file.prop=2\r\nclasspath /file/entry.ja
 mkdir -p "$scratch/lib" && : >"$scratch/lib/a.jar"
 pack order --mainclass vmtest.Probe --jvmdll "$jvm" --option -Xmx64m --option -Dembedded.option=1 \
   --property a=1 --property "empty=" --classpath "lib/a.jar;;/abs/b.jar;"
-out=$(cd "$scratch" && CLASSPATH=/env/c.jar CLASS_PATH= "$scratch/order" /test 2>"$scratch/stderr"); status=$?
+out=$(cd "$scratch" && CLASSPATH=/env/c.jar CLASS_PATH='' "$scratch/order" /test 2>"$scratch/stderr"); status=$?
 expect_eq "order: status" 0 "$status"
 expect_eq "order: options as the VM received them" "-Dfrom.file=1
 -Xmx64m

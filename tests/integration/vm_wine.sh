@@ -44,7 +44,7 @@ mkdir -p "$scratch/lib" && : >"$scratch/lib/a.jar"
 pack order --mainclass app.Main --option -Xmx64m --option '-Dembedded=%WYR_TEST_VALUE%' --property a=1 \
   --property 'empty=' --classpath 'lib\a.jar;;C:\b.jar;'
 # The empty CLASS_PATH adds no entry: an empty one would be the current folder to Java.
-out=$(cd "$scratch" && WYR_TEST_VALUE=expanded CLASSPATH='C:\env\c.jar;D:\x' CLASS_PATH= \
+out=$(cd "$scratch" && WYR_TEST_VALUE=expanded CLASSPATH='C:\env\c.jar;D:\x' CLASS_PATH='' \
   wine_run "$scratch/order.exe" /test | strip_cr; exit "${PIPESTATUS[0]}")
 expect_eq "order: status" 0 "$?"
 expect_eq "order: options as the VM received them" "JNI_CreateJavaVM version 0x10002 options 9 ignoreUnrecognized 1

@@ -12,15 +12,14 @@ java_version=$(sed -n 's/^JAVA_VERSION="\(.*\)"/\1/p' "$windows_jdk/release")
 major=${java_version%%.*}
 minor_rest=${java_version#*.}
 minor=${minor_rest%%[!0-9]*}
-[ -n "$major" ] && [ -n "$minor" ] || fail "cannot read the version of $windows_jdk: '$java_version'"
+{ [ -n "$major" ] && [ -n "$minor" ]; } || fail "cannot read the version of $windows_jdk: '$java_version'"
 
 # The registry keys the search cases write live in the prefix every wine test shares: none is
 # left behind, and none that another test left is read.
 S=$(winpath "$scratch")
 import_registry() { # REG-FILE-BODY
   printf 'REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft]\r\n\r\n%s' "$1" >"$scratch/case.reg"
-  local attempt
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     wine_run reg import "$S\\case.reg" >/dev/null && return
     sleep 1
   done
@@ -82,7 +81,8 @@ mkdir -p "$scratch/lib" "$scratch/env/vmtest"
 cp "$classes/vmtest/Worker.class" "$scratch/env/vmtest/"
 echo "not a class" >"$scratch/readme.txt"
 (cd "$scratch" && zip -q bare.jar readme.txt) || fail "zip"
-relative_jvm=$(realpath --relative-to="$scratch" "$windows_jdk/bin/server/jvm.dll" | tr / '\\')
+relative_jvm=$(realpath --relative-to="$scratch" "$windows_jdk/bin/server/jvm.dll")
+relative_jvm=${relative_jvm//\//\\}
 "$WYR_LINUX_DIR/wyr-pack" -o "$scratch/cp.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --mainclass vmtest.Probe \
   --jvmdll "$relative_jvm" --classpath 'lib\probe.jar' --property probe.classes=vmtest.Probe,vmtest.Worker \
   "$scratch/bare.jar" >/dev/null || fail "packing cp"

@@ -32,8 +32,8 @@ int main(int argc, char** argv)
         if (*c == '.')
             *c = '/';
     jclass mainClass = (*env)->FindClass(env, name);
-    jmethodID mainMethod = mainClass == NULL ? NULL
-                                             : (*env)->GetStaticMethodID(env, mainClass, "main", "([Ljava/lang/String;)V");
+    jmethodID mainMethod =
+        mainClass == NULL ? NULL : (*env)->GetStaticMethodID(env, mainClass, "main", "([Ljava/lang/String;)V");
     if (mainMethod == NULL) {
         (*env)->ExceptionDescribe(env);
         return 7;

@@ -7,10 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
-static long long nanoseconds(struct timeval time)
-{
-    return time.tv_sec * 1000000000LL + time.tv_usec * 1000LL;
-}
+static long long nanoseconds(struct timeval time) { return time.tv_sec * 1000000000LL + time.tv_usec * 1000LL; }
 
 int main(int argc, char** argv)
 {
