@@ -38,6 +38,28 @@ TEST(JarManifest, ReplacingAnAttributeKeepsEverythingElseAsWritten)
               "Main-Class: M\r\n");
 }
 
+TEST(JarManifest, RemovingTheMainSectionsLastLineKeepsTheEmptyLineAfterIt)
+{
+    // A kept line's lone CR must not join the empty line's LF into one line end: the named
+    // section after it would become part of the main section.
+    struct Case {
+        const char* manifest;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{"A: 1\rSplashScreen-Image: s.png\n\nName: x\nSplashScreen-Image: e.png\n",
+                  "A: 1\r\n\nName: x\nSplashScreen-Image: e.png\n"},
+             Case{"A: 1\rSplashScreen-Image: s.png\r\rName: x\r", "A: 1\r\rName: x\r"},
+             Case{"A: 1\r\nSplashScreen-Image: s.png\r\n\r\nName: x\r\n", "A: 1\r\n\r\nName: x\r\n"},
+             Case{"A: 1\nSplashScreen-Image: s.png\n\nName: x\n", "A: 1\n\nName: x\n"},
+             Case{"A: 1\rSplashScreen-Image: s.png\n", "A: 1\r"},
+         }) {
+        std::string written = replaceMainAttribute(c.manifest, "SplashScreen-Image", nullptr);
+        EXPECT_EQ(written, c.expected) << c.manifest;
+        EXPECT_EQ(findAttribute(readMainAttributes(written), "SplashScreen-Image"), nullptr) << c.manifest;
+    }
+}
+
 TEST(JarManifest, ClassPathEntriesAreSplitOnSpacesAndDecoded)
 {
     EXPECT_EQ(splitClassPath("  lib/a%20b.jar\tc.jar  %zz.jar 100%25.jar x%4"),
