@@ -16,7 +16,7 @@
 #include "text/text_buffer.h"
 #include "wyr-pack/console_output.h"
 #include "wyr-pack/file_io.h"
-#include "wyr-pack/pe/launcher_kind.h"
+#include "wyr-pack/image/launcher_kind.h"
 
 namespace {
 

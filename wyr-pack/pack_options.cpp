@@ -8,7 +8,7 @@
 #include "service/service_log.h"
 #include "text/text_buffer.h"
 #include "wyr-pack/launcher_targets.h"
-#include "wyr-pack/pe/version_record.h"
+#include "wyr-pack/image/version_record.h"
 
 const char* const packUsage =
     "usage: wyr-pack -o OUT [--target NAME | --launcher STUB] [--settings FILE] [SETTING FLAGS] [SERVICE FLAGS]\n"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/settings_keys.h"
-#include "wyr-pack/pe/stub_strings.h"
+#include "wyr-pack/image/stub_strings.h"
 
 struct SettingLine {
     SettingsKey key;

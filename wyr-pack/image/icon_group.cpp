@@ -1,5 +1,5 @@
 // An icon file (.ico) turned into a PE's icon resources: one icon per image and the group that lists them.
-#include "wyr-pack/pe/icon_group.h"
+#include "wyr-pack/image/icon_group.h"
 
 #include <string.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "wyr-pack/pe/resource_tree.h"
+#include "wyr-pack/image/resource_tree.h"
 
 // Replaces every icon and icon group of 'items' by the images of the icon file 'file', as one
 // group that keeps the name and language of the first group there was. False, with the reason,

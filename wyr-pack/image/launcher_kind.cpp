@@ -1,5 +1,5 @@
 // Which kind of program a launcher file is, from its ELF magic or its PE machine and subsystem fields.
-#include "wyr-pack/pe/launcher_kind.h"
+#include "wyr-pack/image/launcher_kind.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,5 +1,5 @@
 // Reads and switches off the UTF-8 code page that a Windows launcher's manifest asks for.
-#include "wyr-pack/pe/manifest_code_page.h"
+#include "wyr-pack/image/manifest_code_page.h"
 
 #include <string.h>
 

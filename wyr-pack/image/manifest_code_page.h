@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "wyr-pack/pe/stub_strings.h"
+#include "wyr-pack/image/stub_strings.h"
 
 enum class ManifestCodePage { noManifest, utf8, ansi };
 

@@ -1,5 +1,5 @@
 // A PE launcher's resources as a list that can be changed, and their new section written back.
-#include "wyr-pack/pe/resource_tree.h"
+#include "wyr-pack/image/resource_tree.h"
 
 #include <string.h>
 

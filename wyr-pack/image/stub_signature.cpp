@@ -1,5 +1,5 @@
 // Takes an Authenticode signature off a Windows launcher before it is copied.
-#include "wyr-pack/pe/stub_signature.h"
+#include "wyr-pack/image/stub_signature.h"
 
 #include <string.h>
 

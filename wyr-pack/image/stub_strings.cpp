@@ -1,5 +1,5 @@
 // Finds the service texts' string block in a wyr launcher file (PE or ELF) and rewrites it.
-#include "wyr-pack/pe/stub_strings.h"
+#include "wyr-pack/image/stub_strings.h"
 
 #include <string.h>
 

@@ -1,5 +1,5 @@
 // The version record of a PE (its numbers and the texts of its string table), read and written.
-#include "wyr-pack/pe/version_record.h"
+#include "wyr-pack/image/version_record.h"
 
 #include <algorithm>
 
