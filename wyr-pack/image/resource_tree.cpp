@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/pe_image.h"
-#include "wyr-pack/byte_order.h"
+#include "wyr-pack/io/byte_order.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/pe_image.h"
 #include "resources/message_ids.h"
-#include "wyr-pack/byte_order.h"
+#include "wyr-pack/io/byte_order.h"
 
 const size_t serviceTextRoom[serviceTextCount] = {serviceNameRoom, displayNameRoom, descriptionRoom, dependenciesRoom};
 const char* const serviceTextLabels[serviceTextCount] = {"service name", "display name", "description", "dependencies"};

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "wyr-pack/byte_order.h"
+#include "wyr-pack/io/byte_order.h"
 
 const char* const versionKeys[versionKeyCount] = {"FileVersion",      "ProductVersion", "CompanyName",
                                                   "FileDescription",  "ProductName",    "LegalCopyright",

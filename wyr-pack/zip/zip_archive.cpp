@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "wyr-pack/byte_order.h"
+#include "wyr-pack/io/byte_order.h"
 #include "wyr-pack/zip/inflate.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // An application folder written as one ZIP or gzip-compressed tar file: stable order, fixed times, Unix modes kept.
-#include "wyr-pack/folder_archive.h"
+#include "wyr-pack/folder/folder_archive.h"
 
 #include <string.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "text/text_buffer.h"
-#include "wyr-pack/byte_order.h"
+#include "wyr-pack/io/byte_order.h"
 #include "wyr-pack/zip/deflate.h"
 #include "wyr-pack/zip/zip_archive.h"
 

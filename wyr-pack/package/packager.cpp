@@ -1,5 +1,5 @@
 // Packaging a Java application into a copy of the launcher, and reporting what a package holds.
-#include "wyr-pack/packager.h"
+#include "wyr-pack/package/packager.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -12,15 +12,7 @@
 #include "config/launch_config.h"
 #include "platform/codepage.h"
 #include "text/text_buffer.h"
-#include "wyr-pack/app_folder.h"
-#include "wyr-pack/bridge_classes.h"
-#include "wyr-pack/byte_order.h"
-#include "wyr-pack/console_output.h"
-#include "wyr-pack/file_io.h"
-#include "wyr-pack/interruption.h"
-#include "wyr-pack/jar_manifest.h"
-#include "wyr-pack/jar_merge.h"
-#include "wyr-pack/launcher_targets.h"
+#include "wyr-pack/folder/app_folder.h"
 #include "wyr-pack/image/icon_group.h"
 #include "wyr-pack/image/launcher_kind.h"
 #include "wyr-pack/image/manifest_code_page.h"
@@ -28,6 +20,14 @@
 #include "wyr-pack/image/stub_signature.h"
 #include "wyr-pack/image/stub_strings.h"
 #include "wyr-pack/image/version_record.h"
+#include "wyr-pack/io/byte_order.h"
+#include "wyr-pack/io/console_output.h"
+#include "wyr-pack/io/file_io.h"
+#include "wyr-pack/io/interruption.h"
+#include "wyr-pack/jar/jar_manifest.h"
+#include "wyr-pack/jar/jar_merge.h"
+#include "wyr-pack/package/bridge_classes.h"
+#include "wyr-pack/package/launcher_targets.h"
 #include "wyr-pack/zip/zip_archive.h"
 
 namespace {

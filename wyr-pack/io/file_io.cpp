@@ -1,5 +1,5 @@
 // Whole-file reads and the output file that appears at its name only once it is complete.
-#include "wyr-pack/file_io.h"
+#include "wyr-pack/io/file_io.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -2,12 +2,12 @@
 #include <string>
 
 #include "platform/process.h"
-#include "wyr-pack/app_folder.h"
-#include "wyr-pack/console_output.h"
-#include "wyr-pack/interruption.h"
-#include "wyr-pack/launcher_targets.h"
-#include "wyr-pack/pack_options.h"
-#include "wyr-pack/packager.h"
+#include "wyr-pack/cli/pack_options.h"
+#include "wyr-pack/folder/app_folder.h"
+#include "wyr-pack/io/console_output.h"
+#include "wyr-pack/io/interruption.h"
+#include "wyr-pack/package/launcher_targets.h"
+#include "wyr-pack/package/packager.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
 // The JDKs an application folder is linked from: their release files, and running their jdeps and jlink.
-#include "wyr-pack/java_tools.h"
+#include "wyr-pack/folder/java_tools.h"
 
 #include <stdlib.h>
 
@@ -14,9 +14,9 @@
 #include "platform/program_run.h"
 #include "platform/runtime_files.h"
 #include "text/text_buffer.h"
-#include "wyr-pack/console_output.h"
-#include "wyr-pack/file_io.h"
 #include "wyr-pack/image/launcher_kind.h"
+#include "wyr-pack/io/console_output.h"
+#include "wyr-pack/io/file_io.h"
 
 namespace {
 

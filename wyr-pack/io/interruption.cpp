@@ -1,5 +1,5 @@
 // Ctrl+C and termination requests while packaging: noted, so that the run stops where it is and removes its temporary file.
-#include "wyr-pack/interruption.h"
+#include "wyr-pack/io/interruption.h"
 
 #include <signal.h>
 

@@ -1,5 +1,5 @@
 // Reads and rewrites what the merge takes from jars' texts: manifest attributes, Class-Path and service files.
-#include "wyr-pack/jar_manifest.h"
+#include "wyr-pack/jar/jar_manifest.h"
 
 #include <string.h>
 

@@ -1,5 +1,5 @@
 // Merges jars into one archive as the class path sees them: order, Class-Path, services, versions.
-#include "wyr-pack/jar_merge.h"
+#include "wyr-pack/jar/jar_merge.h"
 
 #include <string.h>
 
@@ -7,10 +7,10 @@
 #include <map>
 
 #include "text/text_buffer.h"
-#include "wyr-pack/console_output.h"
-#include "wyr-pack/file_io.h"
-#include "wyr-pack/interruption.h"
-#include "wyr-pack/jar_manifest.h"
+#include "wyr-pack/io/console_output.h"
+#include "wyr-pack/io/file_io.h"
+#include "wyr-pack/io/interruption.h"
+#include "wyr-pack/jar/jar_manifest.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The packager's command line: what to package, with which settings, or which file to inspect.
-#include "wyr-pack/pack_options.h"
+#include "wyr-pack/cli/pack_options.h"
 
 #include <string.h>
 
@@ -7,8 +7,8 @@
 #include "discovery/version_check.h"
 #include "service/service_log.h"
 #include "text/text_buffer.h"
-#include "wyr-pack/launcher_targets.h"
 #include "wyr-pack/image/version_record.h"
+#include "wyr-pack/package/launcher_targets.h"
 
 const char* const packUsage =
     "usage: wyr-pack -o OUT [--target NAME | --launcher STUB] [--settings FILE] [SETTING FLAGS] [SERVICE FLAGS]\n"

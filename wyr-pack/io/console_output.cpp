@@ -1,5 +1,5 @@
 // wyr-pack's own lines on standard output and standard error, legible on a console of any code page.
-#include "wyr-pack/console_output.h"
+#include "wyr-pack/io/console_output.h"
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "wyr-pack/file_io.h"
+#include "wyr-pack/io/file_io.h"
 
 enum class FolderArchiveKind { none, zip, tarGzip };
 

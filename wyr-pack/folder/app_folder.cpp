@@ -1,16 +1,16 @@
 // The application folder: the packaged executable beside a runtime that jlink trims to what the jars use.
-#include "wyr-pack/app_folder.h"
+#include "wyr-pack/folder/app_folder.h"
 
 #include <algorithm>
 #include <random>
 #include <set>
 
-#include "wyr-pack/console_output.h"
-#include "wyr-pack/file_io.h"
-#include "wyr-pack/folder_archive.h"
-#include "wyr-pack/interruption.h"
-#include "wyr-pack/java_tools.h"
-#include "wyr-pack/packager.h"
+#include "wyr-pack/folder/folder_archive.h"
+#include "wyr-pack/folder/java_tools.h"
+#include "wyr-pack/io/console_output.h"
+#include "wyr-pack/io/file_io.h"
+#include "wyr-pack/io/interruption.h"
+#include "wyr-pack/package/packager.h"
 
 const char* const bundledRuntimeFolder = "runtime";
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/limits.h"
-#include "wyr-pack/pack_options.h"
+#include "wyr-pack/cli/pack_options.h"
 
 // The file's bytes, then one line per flag, with CR LF between them unless the file ends a line.
 std::string buildSettingsText(const std::vector<uint8_t>& fileBytes, const std::vector<SettingLine>& settings);

@@ -1,10 +1,10 @@
 // The targets wyr-pack packages for, and the folder each one's launchers are found in.
-#include "wyr-pack/launcher_targets.h"
+#include "wyr-pack/package/launcher_targets.h"
 
 #include "platform/process.h"
 #include "text/text_buffer.h"
-#include "wyr-pack/console_output.h"
-#include "wyr-pack/file_io.h"
+#include "wyr-pack/io/console_output.h"
+#include "wyr-pack/io/file_io.h"
 
 const LauncherTarget launcherTargets[3] = {
     {"linux-x86_64", "wyr", nullptr, "linux"},
