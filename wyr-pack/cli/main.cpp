@@ -2,8 +2,9 @@
 #include <string>
 
 #include "platform/process.h"
-#include "wyr-pack/cli/pack_options.h"
+#include "wyr-pack/cli/command_line.h"
 #include "wyr-pack/folder/app_folder.h"
+#include "wyr-pack/inspect/inspection.h"
 #include "wyr-pack/io/console_output.h"
 #include "wyr-pack/io/interruption.h"
 #include "wyr-pack/package/launcher_targets.h"

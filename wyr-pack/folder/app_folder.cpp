@@ -10,6 +10,7 @@
 #include "wyr-pack/io/console_output.h"
 #include "wyr-pack/io/file_io.h"
 #include "wyr-pack/io/interruption.h"
+#include "wyr-pack/package/launcher_choice.h"
 #include "wyr-pack/package/packager.h"
 
 const char* const bundledRuntimeFolder = "runtime";

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "wyr-pack/cli/pack_options.h"
+#include "wyr-pack/package/pack_options.h"
 
 // What goes into the folder besides the executable and the runtime's usual modules, for
 // applications that bring more than class-path jars.

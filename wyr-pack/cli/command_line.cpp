@@ -1,5 +1,5 @@
 // The packager's command line: what to package, with which settings, or which file to inspect.
-#include "wyr-pack/cli/pack_options.h"
+#include "wyr-pack/cli/command_line.h"
 
 #include <string.h>
 
@@ -9,6 +9,7 @@
 #include "text/text_buffer.h"
 #include "wyr-pack/image/version_record.h"
 #include "wyr-pack/package/launcher_targets.h"
+#include "wyr-pack/package/service_texts.h"
 
 const char* const packUsage =
     "usage: wyr-pack -o OUT [--target NAME | --launcher STUB] [--settings FILE] [SETTING FLAGS] [SERVICE FLAGS]\n"
@@ -78,9 +79,6 @@ const char* const packUsage =
     "                           take numbers such as 1.2.3.4; CompanyName, FileDescription,\n"
     "                           ProductName, LegalCopyright, OriginalFilename, InternalName take texts\n"
     "A flag with a value also takes the form --flag=VALUE.\n";
-
-const char* const serviceTextFlags[serviceTextCount] = {"--service-name", "--display-name", "--description",
-                                                        "--depends"};
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The packager's command line: what to package, with which settings, or which file to inspect.
+// What a run of wyr-pack is asked to do: what to package, with which settings, or which file to inspect.
 #pragma once
 
 #include <string>
@@ -13,9 +13,6 @@ struct SettingLine {
     // The flag that gave it, for messages.
     std::string flag;
 };
-
-// The flags of the service texts, in the order of serviceTextLabels.
-extern const char* const serviceTextFlags[serviceTextCount];
 
 struct PackOptions {
     enum class Mode { pack, inspect, help, version, listTargets };
@@ -49,8 +46,3 @@ struct PackOptions {
     std::string name;
     std::vector<std::string> addModules;
 };
-
-// False, with a one-line reason, for a command line that does not say what to do.
-bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& problem);
-
-extern const char* const packUsage;
