@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "wyr-pack/zip/zip_archive.h"
+#include "wyr-pack/io/byte_source.h"
 
 // File names stay narrow texts as the command line hands them over: in the ANSI code page on
 // Windows, the locale's bytes elsewhere. These two are the only way between them and the file
@@ -27,7 +27,7 @@ bool sameFile(const std::string& first, const std::string& second);
 bool mayReplace(const std::string& target, std::string& reason);
 
 // A file read in pieces at any offset, such as a jar whose entries are copied one by one.
-class InputFile : public ZipSource {
+class InputFile : public ByteSource {
 public:
     InputFile() = default;
     InputFile(const InputFile&) = delete;
