@@ -5,7 +5,7 @@
 
 #include "platform/handle.h"
 #include "platform/text_conversion.h"
-#include "vm/launch_sequence.h"
+#include "vm/launch_error.h"
 #include "vm/main_class.h"
 
 JvmHost* theJvmHost = nullptr;

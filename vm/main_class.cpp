@@ -3,7 +3,7 @@
 
 #include "platform/text_conversion.h"
 #include "platform/trace.h"
-#include "vm/launch_sequence.h"
+#include "vm/launch_error.h"
 
 bool clearPendingException(JNIEnv* env, bool describe)
 {
