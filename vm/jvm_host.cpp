@@ -5,8 +5,8 @@
 
 #include "platform/handle.h"
 #include "platform/text_conversion.h"
+#include "vm/jni_references.h"
 #include "vm/launch_error.h"
-#include "vm/main_class.h"
 
 JvmHost* theJvmHost = nullptr;
 

@@ -5,20 +5,6 @@
 #include "platform/trace.h"
 #include "vm/launch_error.h"
 
-bool clearPendingException(JNIEnv* env, bool describe)
-{
-    if (env == nullptr)
-        return false;
-    jthrowable pending = env->ExceptionOccurred();
-    if (pending == nullptr)
-        return false;
-    if (describe)
-        env->ExceptionDescribe();
-    env->ExceptionClear();
-    env->DeleteLocalRef(pending);
-    return true;
-}
-
 jclass findJavaClass(JvmHost& host, const char* className)
 {
     if (host.env == nullptr)
