@@ -1,7 +1,10 @@
-// The values log_size and log_files may take, shared by the launcher and wyr-pack's flags.
+// The values the service settings take: each one's default, range and reading, one rule for the launcher and wyr-pack alike.
+#include "config/setting_values.h"
+
 #include <string.h>
 
-#include "service/service_log.h"
+#include "config/limits.h"
+#include "text/text_buffer.h"
 
 namespace {
 
@@ -57,5 +60,31 @@ bool parseLogFileCount(const char* text, int32_t& count)
         number > static_cast<uint64_t>(mostLogFiles))
         return false;
     count = static_cast<int32_t>(number);
+    return true;
+}
+
+bool parseStopTimeout(const char* text, uint32_t& seconds)
+{
+    uint64_t number = 0;
+    if (text == nullptr || !parseWholeNumber(text, strlen(text), 5, number) || number < 1 ||
+        number > longestStopTimeoutSeconds)
+        return false;
+    seconds = static_cast<uint32_t>(number);
+    return true;
+}
+
+bool parseRestart(const char* text, bool& restartOnFailure)
+{
+    if (text == nullptr || (!equalsIgnoringCase(text, "no") && !equalsIgnoringCase(text, "on-failure")))
+        return false;
+    restartOnFailure = equalsIgnoringCase(text, "on-failure");
+    return true;
+}
+
+bool parseServiceHardening(const char* text, bool& hardened)
+{
+    if (text == nullptr || (!equalsIgnoringCase(text, "on") && !equalsIgnoringCase(text, "off")))
+        return false;
+    hardened = equalsIgnoringCase(text, "on");
     return true;
 }
