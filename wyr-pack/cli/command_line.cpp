@@ -4,8 +4,8 @@
 #include <string.h>
 
 #include "config/limits.h"
+#include "config/setting_values.h"
 #include "discovery/version_check.h"
-#include "service/service_log.h"
 #include "text/text_buffer.h"
 #include "wyr-pack/image/version_record.h"
 #include "wyr-pack/package/launcher_targets.h"
@@ -162,19 +162,19 @@ bool checkSettingValue(const std::string& flag, SettingsKey key, const std::stri
             "--main-module takes a module NAME or NAME/CLASS, such as app or app/org.example.Main, not '" + value + "'";
         return false;
     }
-    // The launcher takes 1 to longestStopTimeoutSeconds and falls back to its default for anything else.
-    const std::string longestStop = std::to_string(longestStopTimeoutSeconds);
-    if (key == SettingsKey::stopTimeout && (value.empty() || value.size() > longestStop.size() ||
-                                            value.find_first_not_of("0123456789") != std::string::npos ||
-                                            std::stoul(value) < 1 || std::stoul(value) > longestStopTimeoutSeconds)) {
-        problem = "--stop-timeout takes whole seconds from 1 to " + longestStop + ", not '" + value + "'";
+    // The launcher reads these values by the same rules, and falls back to its default for anything else.
+    uint32_t seconds = 0;
+    if (key == SettingsKey::stopTimeout && !parseStopTimeout(value.c_str(), seconds)) {
+        problem = "--stop-timeout takes whole seconds from 1 to " + std::to_string(longestStopTimeoutSeconds) +
+                  ", not '" + value + "'";
         return false;
     }
-    if (key == SettingsKey::restart && value != "no" && value != "on-failure") {
+    bool wanted = false;
+    if (key == SettingsKey::restart && !parseRestart(value.c_str(), wanted)) {
         problem = "--restart takes no or on-failure, not '" + value + "'";
         return false;
     }
-    if (key == SettingsKey::serviceHardening && value != "on" && value != "off") {
+    if (key == SettingsKey::serviceHardening && !parseServiceHardening(value.c_str(), wanted)) {
         problem = "--service-hardening takes on or off, not '" + value + "'";
         return false;
     }
