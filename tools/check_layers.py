@@ -3,7 +3,8 @@
 platform seam (_WIN32 tests outside platform/, windows.h but through its one wrapper), every
 include that points up wyr-pack's folders, and every pair of units (a .h/.cpp pair of one stem)
 that include each other. Exits 1 when it finds any. The layer order is the build's own, from
-cmake/layers.cmake; wyr-pack's folder order is kept here."""
+cmake/layers.cmake, and the subsystems wyr-pack may use are its include view's, from
+wyr-pack/CMakeLists.txt; wyr-pack's folder order is kept here."""
 import os
 import re
 import sys
@@ -19,10 +20,18 @@ def read_layers():
     return match.group(1).split()
 
 
+def read_pack_view():
+    with open(os.path.join(root, "wyr-pack", "CMakeLists.txt"), encoding="utf-8") as file:
+        match = re.search(r"wyr_include_view\(wyr-pack\s+([^)]*)\)", file.read())
+    if not match:
+        sys.exit("check_layers: no wyr_include_view(wyr-pack ...) in wyr-pack/CMakeLists.txt")
+    return set(match.group(1).split())
+
+
 layers = read_layers()
-# The packager sits beside the subsystems: it may use any of them but the launcher.
 allowed = {layer: set(layers[: index + 1]) for index, layer in enumerate(layers)}
-allowed["wyr-pack"] = (set(layers) - {"launcher"}) | {"wyr-pack"}
+# The packager sits beside the subsystems and uses those its include view shows.
+allowed["wyr-pack"] = read_pack_view() | {"wyr-pack"}
 seam_wrapper = "platform/win32/windows_api.h"
 # wyr-pack's folders bottom up: each may include only itself and those before it.
 pack_folders = ["io", "zip", "image", "jar", "package", "folder", "inspect", "cli"]

@@ -11,6 +11,7 @@ work=$scratch/tree
 mkdir -p "$work/cmake" "$work/vm" "$work/platform" "$work/text" "$work/wyr-pack/io" "$work/wyr-pack/zip" \
   "$work/wyr-pack/cli" "$work/wyr-pack/package"
 cp "$WYR_SOURCE_DIR/cmake/layers.cmake" "$work/cmake/"
+cp "$WYR_SOURCE_DIR/wyr-pack/CMakeLists.txt" "$work/wyr-pack/"
 printf '#include "vm/jvm_host.h"\n#include "text/text_buffer.h"\n' > "$work/vm/fine.cpp"
 printf '#include "platform/files.h"\n' > "$work/text/up.h"
 printf '#include "service/service_log.h"\n#include "launcher/entry.h"\n' > "$work/wyr-pack/pack.cpp"
@@ -35,10 +36,11 @@ for expected in "text/up.h:1: text/ includes platform/files.h" "wyr-pack/pack.cp
   "vm/seam.cpp:1: tests _WIN32 outside platform/" "vm/seam.cpp:3: includes windows.h other than through" \
   "wyr-pack/pack.cpp: not in one of wyr-pack's folders" \
   "wyr-pack/io/file_io.h:2: wyr-pack/io/ includes wyr-pack/zip/zip_archive.h, a folder above it" \
-  "vm/host.h:1: vm/host and vm/runner include each other" "7 include(s)"; do
+  "vm/host.h:1: vm/host and vm/runner include each other" "wyr-pack/pack.cpp:1: wyr-pack/ includes service/service_log.h" \
+  "8 include(s)"; do
   expect_contains "the check's report" "$expected" "$output"
 done
-for allowed in "fine.cpp" "allowed.h" "service_log.h" "cli/main.cpp" "package/packager.h" "zip/zip_archive.h:" \
+for allowed in "fine.cpp" "allowed.h" "cli/main.cpp" "package/packager.h" "zip/zip_archive.h:" \
   "vm/notice" "vm/host and vm/host"; do
   expect_not_contains "the check's report" "$allowed" "$output"
 done
