@@ -1,7 +1,7 @@
 // The launcher's commands: service start, /test, /install, /uninstall and the rest.
 #pragma once
 
-#include "launcher/entry.h"
+#include "launcher/launcher_kind.h"
 
 // 'args' are the arguments after the program name; 'kind' says which launcher runs them.
 // Returns the process exit status.

@@ -1,7 +1,7 @@
 // The process entry's work, shared by the console launcher and the windowless one.
 #pragma once
 
-enum class LauncherKind { console, windowless };
+#include "launcher/launcher_kind.h"
 
 // Builds the settings and the runtime host, dispatches the command line ('argv' with the program
 // name first) and tears down in order. Returns the process exit status.

@@ -2,6 +2,7 @@
 #include "service/service_install.h"
 
 #include "config/launch_config.h"
+#include "config/setting_values.h"
 #include "platform/console.h"
 #include "platform/messages.h"
 #include "platform/ownership.h"
@@ -14,18 +15,22 @@ TextBuffer executablePath() { return executableFilePath(); }
 
 namespace {
 
-// The restart setting: "no" leaves failures alone; anything else, or none, restarts on failure.
+// The restart setting; a value it does not take, or none, restarts on failure.
 bool restartOnFailureWanted()
 {
     TextBuffer value = theLaunchConfig->settingValue(SettingsKey::restart);
-    return !equalsIgnoringCase(value.CStr(), "no");
+    bool restart = defaultRestartOnFailure;
+    parseRestart(value.CStr(), restart);
+    return restart;
 }
 
-// The service_hardening setting: only "off" leaves the sandbox out.
+// The service_hardening setting; a value it does not take, or none, keeps the sandbox.
 bool hardeningWanted()
 {
     TextBuffer value = theLaunchConfig->settingValue(SettingsKey::serviceHardening);
-    return !equalsIgnoringCase(value.CStr(), "off");
+    bool hardened = defaultServiceHardening;
+    parseServiceHardening(value.CStr(), hardened);
+    return hardened;
 }
 
 // Overwrites a text that held a password before its memory goes back.

@@ -4,16 +4,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "config/setting_values.h"
 #include "platform/log_files.h"
 #include "text/text_buffer.h"
-
-const uint64_t defaultLogSize = 10 * 1024 * 1024;
-const int32_t defaultLogFiles = 5;
-// The smallest file and the most files a log may be given: below a kilobyte a single long line
-// would fill a file, and each file beyond the newest is one more rename at every rotation.
-const uint64_t smallestLogSize = 1024;
-const uint64_t largestLogSize = uint64_t(1) << 40;
-const int32_t mostLogFiles = 100;
 
 struct LogSettings {
     // Ends in a separator.
@@ -23,13 +16,6 @@ struct LogSettings {
     uint64_t fileSize = defaultLogSize;
     int32_t fileCount = defaultLogFiles;
 };
-
-// A whole number of bytes, optionally followed by K, M or G (units of 1024) and an optional B, in
-// any letter case: "10M", "512kb", "1048576". False for anything else, and for sizes outside
-// smallestLogSize to largestLogSize.
-bool parseLogSize(const char* text, uint64_t& bytes);
-// A whole number from 1 to mostLogFiles.
-bool parseLogFileCount(const char* text, int32_t& count);
 
 // The settings log_folder, log_size and log_files, and the executable's name for the files. A
 // relative or missing folder is taken from the executable's folder; a value that does not parse

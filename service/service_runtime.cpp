@@ -6,6 +6,7 @@
 
 #include "config/launch_config.h"
 #include "config/limits.h"
+#include "config/setting_values.h"
 #include "platform/messages.h"
 #include "service/service_events.h"
 #include "service/service_log.h"
@@ -15,25 +16,13 @@
 #include "vm/launch_sequence.h"
 #include "vm/main_class.h"
 
-namespace {
-
-const uint32_t defaultStopTimeoutSeconds = 30;
-
-} // namespace
-
 uint32_t stopTimeoutSetting()
 {
     TextBuffer value = theLaunchConfig->settingValue(SettingsKey::stopTimeout);
     if (value.length == 0)
         return defaultStopTimeoutSeconds;
-    bool digits = value.length <= 5;
     uint32_t seconds = 0;
-    for (int32_t i = 0; i < value.length && digits; ++i) {
-        char c = value.chars[i];
-        digits = c >= '0' && c <= '9';
-        seconds = seconds * 10 + static_cast<uint32_t>(c - '0');
-    }
-    if (digits && seconds >= 1 && seconds <= longestStopTimeoutSeconds)
+    if (parseStopTimeout(value.CStr(), seconds))
         return seconds;
     // A slip in the settings file: said, but no reason to refuse the service, which still stops.
     TextBuffer format = loadMessageText(MessageStopTimeoutNotValid);

@@ -18,8 +18,8 @@ void serviceMain(int count, char** args);
 void serviceControlHandler(uint32_t control);
 // The launch sequence's hook: binds the bridge and tells the Java program it runs as a service.
 bool markRunAsService();
-// The stop_timeout setting in whole seconds, 1 to a day; anything else means the default, 30,
-// and a message that says so.
+// The stop_timeout setting as parseStopTimeout reads it; anything else means the default, and a
+// message that says so.
 uint32_t stopTimeoutSetting();
 
 // The bridge's natives, bound by the launcher itself where the runtime cannot load the executable.

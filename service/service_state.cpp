@@ -21,6 +21,7 @@
 
 #include <stdlib.h>
 
+#include "config/setting_values.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
 #include "service/service_events.h"
@@ -56,7 +57,7 @@ struct ServiceState {
     int javaCalls = 0;
     HandlerEntry* handler = nullptr;
     bool canPause = false;
-    uint32_t stopTimeoutMilliseconds = 30000;
+    uint32_t stopTimeoutMilliseconds = defaultStopTimeoutSeconds * 1000u;
     uint64_t stopBegunAt = 0;
     bool onStopDone = false;
     // When System.exit was called for the stop; 0 before.

@@ -13,7 +13,7 @@
 #include "vm/cache_housekeeping.h"
 #include "vm/cache_options.h"
 #include "vm/jvm_host.h"
-#include "vm/launch_sequence.h"
+#include "vm/launch_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "platform/handle.h"
 #include "platform/text_conversion.h"
-#include "vm/launch_sequence.h"
-#include "vm/main_class.h"
+#include "vm/jni_references.h"
+#include "vm/launch_error.h"
 
 JvmHost* theJvmHost = nullptr;
 

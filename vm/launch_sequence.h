@@ -1,21 +1,7 @@
 // The one road into Java: options, runtime, VM, version check, hook, main class.
 #pragma once
 
-#include "resources/message_ids.h"
-
-// The outcome of a launch; each failure's value is the id of the message that describes it.
-enum LaunchError {
-    LaunchOk = 0,
-    RuntimeNotFound = MessageRuntimeNotFound,
-    RuntimeNotValid = MessageRuntimeNotValid,
-    VmInitializeFailed = MessageVmInitializeFailed,
-    VmStartFailed = MessageVmStartFailed,
-    VmVersionUnavailable = MessageVmVersionUnavailable,
-    VmVersionTooLow = MessageVmVersionTooLow,
-    MainClassNotFound = MessageMainClassNotFound,
-    MainMethodMissing = MessageMainMethodMissing,
-    WorkdirMissing = MessageWorkdirMissing,
-};
+#include "vm/launch_error.h"
 
 // Runs on the calling thread once the VM exists and its version passed; the result is ignored.
 typedef bool (*BeforeMainHook)();

@@ -3,21 +3,7 @@
 
 #include "platform/text_conversion.h"
 #include "platform/trace.h"
-#include "vm/launch_sequence.h"
-
-bool clearPendingException(JNIEnv* env, bool describe)
-{
-    if (env == nullptr)
-        return false;
-    jthrowable pending = env->ExceptionOccurred();
-    if (pending == nullptr)
-        return false;
-    if (describe)
-        env->ExceptionDescribe();
-    env->ExceptionClear();
-    env->DeleteLocalRef(pending);
-    return true;
-}
+#include "vm/launch_error.h"
 
 jclass findJavaClass(JvmHost& host, const char* className)
 {

@@ -3,6 +3,7 @@
 
 #include <jni.h>
 
+#include "vm/jni_references.h"
 #include "vm/jvm_host.h"
 
 // The class named in dotted or slash form through the host's env; null (the VM's reason
@@ -22,25 +23,5 @@ TextBuffer mainModuleName(const TextBuffer& mainModule);
 // missing (WYR_DEBUG tells which).
 int runMainModule(JvmHost& host, const char* mainModule, int argc, char** argv);
 
-// False when no exception is pending; otherwise prints it when asked, clears it, true.
-bool clearPendingException(JNIEnv* env, bool describe);
-
 // java.lang.System.exit(status) through 'env', which must belong to the calling thread.
 void callSystemExit(JNIEnv* env, int status);
-
-// Deletes a local reference when it goes out of scope.
-class LocalRef {
-public:
-    LocalRef(JNIEnv* env, jobject object) : env(env), object(object) {}
-    LocalRef(const LocalRef&) = delete;
-    LocalRef& operator=(const LocalRef&) = delete;
-    ~LocalRef()
-    {
-        if (object != nullptr)
-            env->DeleteLocalRef(object);
-    }
-
-private:
-    JNIEnv* env;
-    jobject object;
-};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "text/text_buffer.h"
-#include "wyr-pack/jar_manifest.h"
+#include "wyr-pack/jar/jar_manifest.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 target_sources(fuzz_pack_zip PRIVATE
   "${CMAKE_SOURCE_DIR}/wyr-pack/zip/zip_archive.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/zip/inflate.cpp"
-  "${CMAKE_SOURCE_DIR}/wyr-pack/pe/stub_strings.cpp"
-  "${CMAKE_SOURCE_DIR}/wyr-pack/pe/resource_tree.cpp"
-  "${CMAKE_SOURCE_DIR}/wyr-pack/pe/version_record.cpp"
-  "${CMAKE_SOURCE_DIR}/wyr-pack/pe/icon_group.cpp")
+  "${CMAKE_SOURCE_DIR}/wyr-pack/image/stub_strings.cpp"
+  "${CMAKE_SOURCE_DIR}/wyr-pack/image/resource_tree.cpp"
+  "${CMAKE_SOURCE_DIR}/wyr-pack/image/version_record.cpp"
+  "${CMAKE_SOURCE_DIR}/wyr-pack/image/icon_group.cpp")
 # tools/run-fuzz.sh looks for the targets at the build folder's top.
 set_target_properties(fuzz_pack_zip PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")

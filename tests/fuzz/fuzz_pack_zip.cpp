@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "wyr-pack/pe/icon_group.h"
-#include "wyr-pack/pe/resource_tree.h"
-#include "wyr-pack/pe/stub_strings.h"
-#include "wyr-pack/pe/version_record.h"
+#include "wyr-pack/image/icon_group.h"
+#include "wyr-pack/image/resource_tree.h"
+#include "wyr-pack/image/stub_strings.h"
+#include "wyr-pack/image/version_record.h"
 #include "wyr-pack/zip/inflate.h"
 #include "wyr-pack/zip/zip_archive.h"
 

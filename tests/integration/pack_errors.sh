@@ -143,6 +143,19 @@ for entry in "${cases[@]}"; do
   expect_eq "no leftovers for: $message" "$before" "$(listing "$(dirname "$output")" 2>/dev/null)"
 done
 
+# The launcher reads restart and service_hardening in any letter case, so wyr-pack takes their
+# flags so too, and writes the value as given.
+for entry in "--restart|NO|restart" "--restart|On-Failure|restart" "--service-hardening|OFF|service_hardening" \
+  "--service-hardening|On|service_hardening"; do
+  IFS='|' read -r flag value key <<<"$entry"
+  rm -f cased
+  status=0
+  "$pack" -o cased "$flag" "$value" good.jar 2> "$scratch/stderr" || status=$?
+  expect_eq "$flag $value: status ($(cat "$scratch/stderr"))" 0 "$status"
+  expect_contains "$flag $value: its line" "  $key $value" "$("$pack" --inspect cased)"
+done
+rm -f cased
+
 # A line break in a value would smuggle a line of its own into the settings text.
 "$pack" -o out --option $'a\nmainclass Evil' good.jar 2> "$scratch/stderr"
 expect_eq "line break status" 2 $?

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "wyr-pack/jar_manifest.h"
+#include "wyr-pack/jar/jar_manifest.h"
 
 TEST(JarManifest, MainSectionJoinsContinuationLinesAndEndsAtTheFirstEmptyLine)
 {

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "formats/zip_layout.h"
-#include "wyr-pack/byte_order.h"
+#include "wyr-pack/io/byte_order.h"
 #include "wyr-pack/zip/inflate.h"
 
 namespace {

@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
-// Random access to the bytes an archive is read from.
-class ZipSource {
-public:
-    virtual ~ZipSource() = default;
-    virtual uint64_t size() const = 0;
-    // Copies 'count' bytes at 'offset' into 'out'; false past the end or on a read error.
-    virtual bool read(uint64_t offset, size_t count, uint8_t* out) = 0;
-};
+#include "wyr-pack/io/byte_source.h"
+
+// An archive is read from any random-access source: a file, memory, or a file's part.
+using ZipSource = ByteSource;
 
 class MemorySource : public ZipSource {
 public:

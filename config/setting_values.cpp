@@ -1,0 +1,90 @@
+// The values the service settings take: each one's default, range and reading, one rule for the launcher and wyr-pack alike.
+#include "config/setting_values.h"
+
+#include <string.h>
+
+#include "config/limits.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+// Digits only, at most 'digits' of them, into 'value'.
+bool parseWholeNumber(const char* text, size_t length, size_t digits, uint64_t& value)
+{
+    if (length == 0 || length > digits)
+        return false;
+    value = 0;
+    for (size_t index = 0; index < length; ++index) {
+        if (text[index] < '0' || text[index] > '9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(text[index] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseLogSize(const char* text, uint64_t& bytes)
+{
+    if (text == nullptr)
+        return false;
+    size_t length = strlen(text);
+    if (length > 0 && (text[length - 1] == 'b' || text[length - 1] == 'B'))
+        --length;
+    uint64_t unit = 1;
+    if (length > 0) {
+        switch (text[length - 1]) {
+        case 'k':
+        case 'K': unit = 1024; break;
+        case 'm':
+        case 'M': unit = 1024 * 1024; break;
+        case 'g':
+        case 'G': unit = 1024 * 1024 * 1024; break;
+        default: break;
+        }
+    }
+    if (unit != 1)
+        --length;
+    uint64_t number = 0;
+    if (!parseWholeNumber(text, length, 13, number) || number > largestLogSize / unit ||
+        number * unit < smallestLogSize)
+        return false;
+    bytes = number * unit;
+    return true;
+}
+
+bool parseLogFileCount(const char* text, int32_t& count)
+{
+    uint64_t number = 0;
+    if (text == nullptr || !parseWholeNumber(text, strlen(text), 3, number) || number < 1 ||
+        number > static_cast<uint64_t>(mostLogFiles))
+        return false;
+    count = static_cast<int32_t>(number);
+    return true;
+}
+
+bool parseStopTimeout(const char* text, uint32_t& seconds)
+{
+    uint64_t number = 0;
+    if (text == nullptr || !parseWholeNumber(text, strlen(text), 5, number) || number < 1 ||
+        number > longestStopTimeoutSeconds)
+        return false;
+    seconds = static_cast<uint32_t>(number);
+    return true;
+}
+
+bool parseRestart(const char* text, bool& restartOnFailure)
+{
+    if (text == nullptr || (!equalsIgnoringCase(text, "no") && !equalsIgnoringCase(text, "on-failure")))
+        return false;
+    restartOnFailure = equalsIgnoringCase(text, "on-failure");
+    return true;
+}
+
+bool parseServiceHardening(const char* text, bool& hardened)
+{
+    if (text == nullptr || (!equalsIgnoringCase(text, "on") && !equalsIgnoringCase(text, "off")))
+        return false;
+    hardened = equalsIgnoringCase(text, "on");
+    return true;
+}

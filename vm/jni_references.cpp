@@ -1,0 +1,16 @@
+// Local references and pending exceptions through JNI, for the VM host and the calls into Java.
+#include "vm/jni_references.h"
+
+bool clearPendingException(JNIEnv* env, bool describe)
+{
+    if (env == nullptr)
+        return false;
+    jthrowable pending = env->ExceptionOccurred();
+    if (pending == nullptr)
+        return false;
+    if (describe)
+        env->ExceptionDescribe();
+    env->ExceptionClear();
+    env->DeleteLocalRef(pending);
+    return true;
+}

@@ -1,0 +1,18 @@
+// The outcome of a launch, which the VM host, the main class runner and the launch sequence each report.
+#pragma once
+
+#include "resources/message_ids.h"
+
+// The outcome of a launch; each failure's value is the id of the message that describes it.
+enum LaunchError {
+    LaunchOk = 0,
+    RuntimeNotFound = MessageRuntimeNotFound,
+    RuntimeNotValid = MessageRuntimeNotValid,
+    VmInitializeFailed = MessageVmInitializeFailed,
+    VmStartFailed = MessageVmStartFailed,
+    VmVersionUnavailable = MessageVmVersionUnavailable,
+    VmVersionTooLow = MessageVmVersionTooLow,
+    MainClassNotFound = MessageMainClassNotFound,
+    MainMethodMissing = MessageMainMethodMissing,
+    WorkdirMissing = MessageWorkdirMissing,
+};

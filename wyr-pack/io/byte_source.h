@@ -1,0 +1,13 @@
+// Random access to bytes at any offset, as an archive or a launcher image is read from a file or memory.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual uint64_t size() const = 0;
+    // Copies 'count' bytes at 'offset' into 'out'; false past the end or on a read error.
+    virtual bool read(uint64_t offset, size_t count, uint8_t* out) = 0;
+};

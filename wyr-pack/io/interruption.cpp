@@ -1,0 +1,38 @@
+// Ctrl+C and termination requests while packaging: noted, so that the run stops where it is and removes its temporary file.
+#include "wyr-pack/io/interruption.h"
+
+#include <signal.h>
+
+#include <initializer_list>
+
+namespace {
+
+volatile sig_atomic_t arrived = 0;
+
+void note(int signal)
+{
+    arrived = signal;
+    // Some C runtimes reset the handler before calling it; a second signal is noted as well.
+    ::signal(signal, note);
+}
+
+} // namespace
+
+void watchInterruptions()
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        if (::signal(signal, note) == SIG_IGN)
+            ::signal(signal, SIG_IGN);
+    }
+}
+
+int interruption() { return arrived; }
+
+void endByInterruption()
+{
+    int signal = arrived;
+    if (signal == 0)
+        return;
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}

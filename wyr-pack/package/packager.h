@@ -1,0 +1,7 @@
+// Packaging a Java application into a copy of the launcher.
+#pragma once
+
+#include "wyr-pack/package/pack_options.h"
+
+// Exit statuses: 0 done, 1 failed (one line on standard error, nothing written at OUT).
+int runPack(const PackOptions& options);
