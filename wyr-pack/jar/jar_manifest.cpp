@@ -150,9 +150,14 @@ std::string replaceMainAttribute(const std::string& manifest, const char* name, 
             written += "\r\n";
         written += std::string(name) + ": " + *value + "\r\n";
     }
-    // A manifest of the main section alone gets no empty line.
-    if (end < manifest.size())
+    // A manifest of the main section alone gets no empty line. A kept line that ends in a lone CR,
+    // followed now by the empty line's LF, would read as one CRLF: the empty line would be lost and
+    // the next section joined to the main one. Its line end becomes a whole CRLF instead.
+    if (end < manifest.size()) {
+        if (!written.empty() && written.back() == '\r' && manifest[end] == '\n')
+            written += '\n';
         written.append(manifest, end, std::string::npos);
+    }
     return written;
 }
 
