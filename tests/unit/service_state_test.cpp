@@ -34,6 +34,8 @@ struct JavaDouble {
     std::condition_variable changed;
     bool canPause = true;
     bool grantPause = true;
+    // onStop takes a while, so that the program's end comes while it runs.
+    bool slowOnStop = false;
     std::atomic<int> onPauseCalls{0};
     std::atomic<int> onContinueCalls{0};
     std::atomic<int> onStopCalls{0};
@@ -79,8 +81,11 @@ jboolean JNICALL callBooleanMethod(JNIEnv*, jobject object, jmethodID method, va
         ++java.onContinueCalls;
         return JNI_TRUE;
     }
-    if (id == &onStopId)
+    if (id == &onStopId) {
         ++java.onStopCalls;
+        if (java.slowOnStop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     return JNI_TRUE;
 }
 
@@ -322,6 +327,7 @@ struct Case {
     // -1 where a race decides.
     int onStopCalls;
     int exitStatus;
+    bool slowOnStop = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& tested) { return out << tested.name; }
@@ -367,6 +373,7 @@ TEST_P(ServiceStateTest, TellsTheManagerAndTheHandlerWhatTheControlsDo)
     NotifyListener manager;
     ASSERT_TRUE(manager.bound());
     java.grantPause = tested.grantPause;
+    java.slowOnStop = tested.slowOnStop;
 
     bool vmCreated = true;
     bool exitCalledInTime = true;
@@ -481,6 +488,12 @@ const Case cases[] = {
      true,
      {"running", "running", "running", "stopping", "stopped 5"},
      0, 0, 0, 5},
+    {"ProgramEndsWhileOnStopRuns",
+     true,
+     {program(vmCreated), program(registers), control(ServiceControlStop), program(ends, 3)},
+     true,
+     {"running", "running", "stopping", "stopped"},
+     0, 0, 1, 0, true},
     {"StopRacesTheProgramsOwnEnd",
      true,
      {program(vmCreated), program(registers), control(ServiceControlStop, true), program(ends, 3)},
