@@ -183,11 +183,15 @@ JNINativeInterface_ makeEnvironmentTable()
     return table;
 }
 const JNINativeInterface_ environmentTable = makeEnvironmentTable();
-JNIEnv theEnvironment = [] {
-    JNIEnv environment;
-    environment.functions = &environmentTable;
-    return environment;
-}();
+// A JNIEnv or JavaVM is its table of functions and nothing else.
+template <typename Interface, typename Table>
+Interface withFunctions(const Table* table)
+{
+    Interface made;
+    made.functions = table;
+    return made;
+}
+JNIEnv theEnvironment = withFunctions<JNIEnv>(&environmentTable);
 
 jint JNICALL attachCurrentThread(JavaVM*, void** env, void*)
 {
@@ -214,11 +218,7 @@ JNIInvokeInterface_ makeVmTable()
     return table;
 }
 const JNIInvokeInterface_ vmTable = makeVmTable();
-JavaVM theVm = [] {
-    JavaVM vm;
-    vm.functions = &vmTable;
-    return vm;
-}();
+JavaVM theVm = withFunctions<JavaVM>(&vmTable);
 
 // ---- The manager's side: systemd's notify socket in a scratch folder ----
 
