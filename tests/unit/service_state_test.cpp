@@ -4,7 +4,9 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <spawn.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -360,14 +362,34 @@ void expectCalls(int expected, int actual, const char* method)
         EXPECT_LE(actual, 1) << method;
 }
 
-// Every case runs in a process of its own (ctest runs each case alone): the state is the process's.
+// The state is the process's, once: ctest runs each case alone, and a run of several cases
+// gives each after the first a fresh copy of this program.
 bool stateUsed = false;
+
+// The exit status of this program run for the current case alone; -1 when it cannot be run.
+int runCaseInFreshProcess()
+{
+    const ::testing::TestInfo* current = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + current->test_suite_name() + "." + current->name();
+    char program[] = "service_state_test";
+    char* arguments[] = {program, &filter[0], nullptr};
+    pid_t child;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 class ServiceStateTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ServiceStateTest, TellsTheManagerAndTheHandlerWhatTheControlsDo)
 {
-    ASSERT_FALSE(stateUsed) << "the service state lives once per process: run one case at a time (--gtest_filter)";
+    if (stateUsed) {
+        EXPECT_EQ(0, runCaseInFreshProcess()) << "the case, in a process of its own";
+        return;
+    }
     stateUsed = true;
     const Case& tested = GetParam();
     NotifyListener manager;
