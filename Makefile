@@ -22,7 +22,7 @@ $(TARGET_PRESETS) linux-asan: %: $(BUILD)/%/CMakeCache.txt
 	cmake --build $(BUILD)/$* -j $(JOBS)
 
 # Under the thread sanitizer only the unit tests of threaded code are built; run-checks.sh runs what is there.
-TSAN_TESTS = service_log_test platform_output_queue_test
+TSAN_TESTS = service_log_test platform_output_queue_test service_state_test
 linux-tsan: $(BUILD)/linux-tsan/CMakeCache.txt
 	cmake --build $(BUILD)/linux-tsan -j $(JOBS) --target $(TSAN_TESTS)
 
