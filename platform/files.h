@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/handle.h"
 #include "text/text_buffer.h"
 
 // True when a directory search finds an entry of that name, file or folder. The wildcards * and ?
@@ -34,21 +35,29 @@ private:
     void* mapping = nullptr;
 };
 
+// A folder search as the platform keeps it (a DIR* on POSIX, a find handle on Windows), closed by
+// the platform's own call.
+struct FolderSearchTraits {
+    using Type = void*;
+    static Type empty() { return nullptr; }
+    static void close(Type search);
+};
+
 // One pass over the entries of a folder, in the order the platform returns them.
 class FolderListing {
 public:
     FolderListing() = default;
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
-    ~FolderListing();
 
-    // 'folder' ends in a separator. False when the folder cannot be listed.
+    // 'folder' ends in a separator. False when the folder cannot be listed; a listing opened
+    // before is closed either way.
     bool open(const char* folder);
     // The next entry's name and whether it is a folder; false at the end.
     bool next(TextBuffer& name, bool& isFolder);
 
 private:
-    void* search = nullptr;
+    ScopedHandle<FolderSearchTraits> search;
     bool pending = false;
     TextBuffer folderPath;
     // The platform's record of the current entry, where it has one.

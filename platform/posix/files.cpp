@@ -123,28 +123,22 @@ bool MappedFile::open(const char* path)
     return true;
 }
 
-FolderListing::~FolderListing()
-{
-    if (search != nullptr)
-        closedir(static_cast<DIR*>(search));
-}
+void FolderSearchTraits::close(Type search) { closedir(static_cast<DIR*>(search)); }
 
 bool FolderListing::open(const char* folder)
 {
+    search.reset();
     folderPath.SetLength(0);
     folderPath.Append(folder, static_cast<int32_t>(strlen(folder)));
-    DIR* listing = opendir(folder[0] == 0 ? "." : folder);
-    if (listing == nullptr)
-        return false;
-    search = listing;
-    return true;
+    search.reset(opendir(folder[0] == 0 ? "." : folder));
+    return search.valid();
 }
 
 bool FolderListing::next(TextBuffer& name, bool& isFolder)
 {
-    if (search == nullptr)
+    if (!search.valid())
         return false;
-    struct dirent* entry = readdir(static_cast<DIR*>(search));
+    struct dirent* entry = readdir(static_cast<DIR*>(search.get()));
     if (entry == nullptr)
         return false;
     name.SetLength(0);
