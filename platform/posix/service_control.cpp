@@ -23,6 +23,7 @@
 #include "platform/posix/descriptor.h"
 #include "platform/posix/folder_chain.h"
 #include "platform/posix/new_file.h"
+#include "platform/posix/resolved_path.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -121,11 +122,10 @@ TextBuffer wantsLinkPath(const char* name)
 RegistrationOutcome openUnitFolder(Descriptor& folder)
 {
     TextBuffer written = unitFolder();
-    char* resolved = realpath(written.CStr(), nullptr);
-    if (resolved == nullptr)
+    ResolvedPath resolved = resolvePath(written.CStr());
+    if (!resolved.valid())
         return RegistrationFailed;
-    const char* problem = openFolderChain(resolved, folder);
-    free(resolved);
+    const char* problem = openFolderChain(resolved.get(), folder);
     struct stat status;
     if (problem != nullptr || fstat(folder.get(), &status) != 0 || entryStatusProblem(status, false) != nullptr)
         return RegistrationUnsafeFolder;
