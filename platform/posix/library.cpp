@@ -13,22 +13,17 @@ bool RuntimeLibrary::load(const char* path)
         return false;
     // HotSpot leaves threads and handlers behind after DestroyJavaVM, so its code must stay
     // mapped when the handle is closed.
-    handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    if (handle == nullptr) {
+    handle.reset(dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE));
+    if (!handle.valid()) {
         // dlerror names the file and the cause: missing, wrong class, an unresolved import.
         const char* error = dlerror();
         trace("library", path, error != nullptr ? error : "failed");
     } else {
         trace("library", path, "loaded");
     }
-    return handle != nullptr;
+    return handle.valid();
 }
 
-void* RuntimeLibrary::symbol(const char* name) const { return handle == nullptr ? nullptr : dlsym(handle, name); }
+void* RuntimeLibrary::symbol(const char* name) const { return handle.valid() ? dlsym(handle.get(), name) : nullptr; }
 
-void RuntimeLibrary::unload()
-{
-    if (handle != nullptr)
-        dlclose(handle);
-    handle = nullptr;
-}
+void LoadedLibraryTraits::close(Type library) { dlclose(library); }

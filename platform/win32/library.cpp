@@ -148,20 +148,15 @@ bool RuntimeLibrary::load(const char* path)
             searchPath.keep();
         }
     }
-    handle = module;
+    handle.reset(module);
     return module != nullptr;
 }
 
 void* RuntimeLibrary::symbol(const char* name) const
 {
-    if (handle == nullptr)
+    if (!handle.valid())
         return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle.get()), name));
 }
 
-void RuntimeLibrary::unload()
-{
-    if (handle != nullptr)
-        FreeLibrary(static_cast<HMODULE>(handle));
-    handle = nullptr;
-}
+void LoadedLibraryTraits::close(Type library) { FreeLibrary(static_cast<HMODULE>(library)); }

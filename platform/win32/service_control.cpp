@@ -70,14 +70,9 @@ class ServiceConfigChanger {
 public:
     ServiceConfigChanger() : advapi(LoadLibraryA("advapi32.dll"))
     {
-        if (advapi != nullptr)
+        if (advapi.valid())
             change = reinterpret_cast<ChangeConfig2>(
-                reinterpret_cast<void*>(GetProcAddress(advapi, "ChangeServiceConfig2A")));
-    }
-    ~ServiceConfigChanger()
-    {
-        if (advapi != nullptr)
-            FreeLibrary(advapi);
+                reinterpret_cast<void*>(GetProcAddress(advapi.get(), "ChangeServiceConfig2A")));
     }
     ServiceConfigChanger(const ServiceConfigChanger&) = delete;
     ServiceConfigChanger& operator=(const ServiceConfigChanger&) = delete;
@@ -92,7 +87,7 @@ public:
 
 private:
     typedef BOOL(WINAPI* ChangeConfig2)(SC_HANDLE, DWORD, LPVOID);
-    HMODULE advapi;
+    ModuleHandle advapi;
     ChangeConfig2 change = nullptr;
 };
 

@@ -29,6 +29,14 @@ using MappingHandle = ScopedHandle<NullableKernelHandleTraits>;
 using ThreadHandle = ScopedHandle<NullableKernelHandleTraits>;
 using EventHandle = ScopedHandle<NullableKernelHandleTraits>;
 
+// A library loaded with LoadLibrary, unloaded with FreeLibrary.
+struct ModuleTraits {
+    using Type = HMODULE;
+    static Type empty() { return nullptr; }
+    static void close(Type module) { FreeLibrary(module); }
+};
+using ModuleHandle = ScopedHandle<ModuleTraits>;
+
 struct RegistryKeyTraits {
     using Type = HKEY;
     static Type empty() { return nullptr; }
