@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "platform/output_queue.h"
-#include "platform/win32/windows_api.h"
+#include "platform/win32/capture_threads.h"
 
 namespace {
 
@@ -179,9 +179,16 @@ void redirectUniversalLibrary(HANDLE handle)
         registerAtExit(finishOutputCapture);
 }
 
+HANDLE startSystemThread(LPTHREAD_START_ROUTINE routine, void* parameter)
+{
+    return CreateThread(nullptr, 0, routine, parameter, CREATE_SUSPENDED, nullptr);
+}
+
 } // namespace
 
-bool startOutputCapture(CapturedOutputSink& sink)
+bool startOutputCapture(CapturedOutputSink& sink) { return startOutputCaptureWith(sink, startSystemThread); }
+
+bool startOutputCaptureWith(CapturedOutputSink& sink, SuspendedThreadStarter startThread)
 {
     if (theCapture != nullptr)
         return true;
@@ -195,12 +202,14 @@ bool startOutputCapture(CapturedOutputSink& sink)
     // The threads come first: a pipe that nobody reads would stop the program once it is full.
     HANDLE threads[2] = {nullptr, nullptr};
     if (theCapture->queued.valid()) {
-        threads[0] = CreateThread(nullptr, 0, readOutput, nullptr, 0, nullptr);
-        threads[1] = CreateThread(nullptr, 0, writeOutput, nullptr, 0, nullptr);
+        threads[0] = startThread(readOutput, nullptr);
+        threads[1] = startThread(writeOutput, nullptr);
     }
     for (HANDLE thread : threads) {
-        if (thread != nullptr)
+        if (thread != nullptr) {
+            ResumeThread(thread);
             CloseHandle(thread);
+        }
     }
     if (threads[0] == nullptr || threads[1] == nullptr) {
         CloseHandle(writer);
