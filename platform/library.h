@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/handle.h"
+#include "platform/system_error.h"
 
 // A loaded library as the platform keeps it, unloaded by the platform's own call.
 struct LoadedLibraryTraits {
@@ -14,10 +15,11 @@ struct LoadedLibraryTraits {
 class RuntimeLibrary {
 public:
 
-    // Loads the library at 'path' exactly as given; an empty path loads nothing. Where the
-    // platform keeps the runtime's own dependencies beside it, a failed first attempt is
-    // retried once with them found, and they stay findable for the runtime's later loads.
-    bool load(const char* path);
+    // Loads the library at 'path' exactly as given; an empty path loads nothing (and has no
+    // reason). Where the platform keeps the runtime's own dependencies beside it, a failed first
+    // attempt is retried once with them found, and they stay findable for the runtime's later
+    // loads. A failure carries the system loader's reason.
+    SystemResult load(const char* path);
     void* symbol(const char* name) const;
     void unload() { handle.reset(); }
     bool loaded() const { return handle.valid(); }

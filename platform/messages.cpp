@@ -63,6 +63,19 @@ void formatText(TextBuffer& target, const char* format, ...)
     }
 }
 
+void appendSystemReason(TextBuffer& message, const TextBuffer& reason)
+{
+    if (reason.length == 0)
+        return;
+    TextBuffer line("\n");
+    TextBuffer format = loadMessageText(MessageSystemReason);
+    TextBuffer text;
+    formatText(text, format.CStr(), reason.chars);
+    // Added in one piece or not at all, which leaves the message whole either way.
+    if (line.Append(text))
+        message.Append(line);
+}
+
 void showMessageLine(const TextBuffer& text)
 {
     TextBuffer line(text);

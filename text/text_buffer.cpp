@@ -141,6 +141,20 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     other.capacity = 0;
 }
 
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept
+{
+    if (this != &other) {
+        free(chars);
+        chars = other.chars;
+        length = other.length;
+        capacity = other.capacity;
+        other.chars = nullptr;
+        other.length = 0;
+        other.capacity = 0;
+    }
+    return *this;
+}
+
 bool TextBuffer::SetLength(int32_t count)
 {
     if (count < 0 || count > largestRequest - 1 || !reserveElements(chars, capacity, count + 1))

@@ -161,7 +161,8 @@ int runDumper(BuildRequest& request, const char* builder)
                               companionPath(request.archive, self, ".tmp"));
     if (!complete)
         return 1;
-    return host.createVm(request.library.CStr()) == LaunchOk ? 0 : 1;
+    // The helper runs unseen: its status is all that tells, and the startup cache simply goes without.
+    return host.createVm(request.library.CStr()).failure == LaunchOk ? 0 : 1;
 }
 
 } // namespace

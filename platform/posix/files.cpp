@@ -179,20 +179,27 @@ bool createFileHolding(const char* path, const TextBuffer& content, mode_t mode)
         return false;
     const char* cursor = content.chars;
     size_t left = static_cast<size_t>(content.length);
+    // Why the file could not be written, told through errno once it is removed again.
+    int cause = 0;
     while (left > 0) {
         ssize_t written = write(file.get(), cursor, left);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            cause = written < 0 ? errno : ENOSPC;
             break;
+        }
         cursor += written;
         left -= static_cast<size_t>(written);
     }
     // Closed here rather than by the owner: a write the system deferred can fail at the close.
-    bool complete = close(file.take()) == 0 && left == 0;
-    if (!complete)
+    if (close(file.take()) != 0 && cause == 0)
+        cause = errno;
+    if (cause != 0) {
         unlink(path);
-    return complete;
+        errno = cause;
+    }
+    return cause == 0;
 }
 
 bool writeNewFile(const char* path, const TextBuffer& content) { return createFileHolding(path, content, 0600); }
