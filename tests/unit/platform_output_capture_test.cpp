@@ -10,19 +10,25 @@
 
 namespace {
 
-// Passes what it gets on to the test's own output, which the capture takes over, and keeps a copy.
+const char* const expectedLine = "written after the capture started";
+
+// Passes what it gets on to the test's own output, which the capture takes over, and tells when
+// the expected line has come.
 class ForwardingSink final : public CapturedOutputSink {
 public:
-    explicit ForwardingSink(HANDLE output) : output(output) {}
+    explicit ForwardingSink(HANDLE output) : output(output), arrived(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
     void write(const char* bytes, size_t count) override
     {
         DWORD written = 0;
         WriteFile(output, bytes, static_cast<DWORD>(count), &written, nullptr);
         received.append(bytes, count);
+        if (received.find(expectedLine) != std::string::npos)
+            SetEvent(arrived);
     }
     void addDropped(uint64_t) override {}
 
     HANDLE output;
+    HANDLE arrived;
     std::string received;
 };
 
@@ -66,8 +72,8 @@ TEST(OutputCapture, AFailedStartLeavesTheWayOpenForOneThatCaptures)
     EXPECT_EQ(threadsStarted, 2);
     EXPECT_NE(GetStdHandle(STD_OUTPUT_HANDLE), before);
 
-    printf("written after the capture started\n");
+    printf("%s\n", expectedLine);
     fflush(stdout);
-    finishOutputCapture();
-    EXPECT_NE(sink.received.find("written after the capture started"), std::string::npos) << sink.received;
+    // The capture's threads deliver in their own time, which a busy machine stretches.
+    EXPECT_EQ(WaitForSingleObject(sink.arrived, 20000), WAIT_OBJECT_0);
 }
