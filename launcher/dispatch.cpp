@@ -131,30 +131,30 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
                                                      account, refusedExtras);
         int failure = result.message;
         reason = std::move(result.reason);
-        assignMessageText(message, static_cast<uint16_t>(failure == 0 ? MessageServiceInstalled : failure));
+        message = loadMessageText(static_cast<uint16_t>(failure == 0 ? MessageServiceInstalled : failure));
         status = failure == 0 ? 0 : 1;
         // Installed all the same: one line more for each part the manager would not set.
         for (int extra = nextRefusedExtraMessage(refusedExtras); extra != 0;
              extra = nextRefusedExtraMessage(refusedExtras)) {
             printResult(message, name);
-            assignMessageText(message, static_cast<uint16_t>(extra));
+            message = loadMessageText(static_cast<uint16_t>(extra));
         }
         // And one when another account may change what the service runs.
         if (int warning = failure == 0 ? openFilesMessage(executable.CStr()) : 0) {
             printResult(message, name);
-            assignMessageText(message, static_cast<uint16_t>(warning));
+            message = loadMessageText(static_cast<uint16_t>(warning));
         }
     } else if (equalsIgnoringCase(args[0], "/uninstall")) {
         ServiceCommandResult result = uninstallService(executable.CStr(), name.CStr());
         int failure = result.message;
         reason = std::move(result.reason);
-        assignMessageText(message, static_cast<uint16_t>(failure == 0 ? MessageServiceUninstalled : failure));
+        message = loadMessageText(static_cast<uint16_t>(failure == 0 ? MessageServiceUninstalled : failure));
         status = failure == 0 ? 0 : 1;
     } else if (const RequestWord* entry = findRequestWord(args[0])) {
         bool failed = false;
         // The words after /start become the service's start parameters.
         int result = requestInstalledService(name.CStr(), entry->request, count - 1, args + 1, failed);
-        assignMessageText(message, static_cast<uint16_t>(result));
+        message = loadMessageText(static_cast<uint16_t>(result));
         status = failed ? 1 : 0;
     }
     printResult(message, name, reason);

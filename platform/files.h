@@ -13,7 +13,7 @@ bool directoryEntryExists(const char* path);
 
 // Appends to 'target' the bytes of the regular file at 'path', as far as they could be read.
 // False when the file cannot be opened (missing, a folder, no access).
-bool readWholeFile(const char* path, TextBuffer& target);
+[[nodiscard]] bool readWholeFile(const char* path, TextBuffer& target);
 
 // A read-only view of a whole file, released by the destructor.
 class MappedFile {
@@ -24,7 +24,7 @@ public:
     ~MappedFile();
 
     // False when the file cannot be opened or mapped; an empty file maps to no bytes.
-    bool open(const char* path);
+    [[nodiscard]] bool open(const char* path);
 
     const unsigned char* bytes() const { return data; }
     size_t size() const { return byteCount; }
@@ -52,7 +52,7 @@ public:
 
     // 'folder' ends in a separator. False when the folder cannot be listed; a listing opened
     // before is closed either way.
-    bool open(const char* folder);
+    [[nodiscard]] bool open(const char* folder);
     // The next entry's name and whether it is a folder; false at the end.
     bool next(TextBuffer& name, bool& isFolder);
 
@@ -73,22 +73,22 @@ struct FileStamp {
 };
 
 // The stamp of any existing file; false when there is none.
-bool readFileStamp(const char* path, FileStamp& stamp);
+[[nodiscard]] bool readFileStamp(const char* path, FileStamp& stamp);
 
 // Creates an empty file that did not exist before; false when it existed or cannot be made.
-bool createNewFile(const char* path);
+[[nodiscard]] bool createNewFile(const char* path);
 
 // Creates a file that did not exist before, for the running user alone, holding 'content'; on
 // failure nothing is left behind.
-bool writeNewFile(const char* path, const TextBuffer& content);
+[[nodiscard]] bool writeNewFile(const char* path, const TextBuffer& content);
 
 // Sets a file's last-write time, in seconds since 1970.
-bool setFileModified(const char* path, int64_t seconds);
+[[nodiscard]] bool setFileModified(const char* path, int64_t seconds);
 
 // Puts 'from' in the place of 'to' in one step, replacing what was there.
-bool replaceFile(const char* from, const char* to);
+[[nodiscard]] bool replaceFile(const char* from, const char* to);
 
-bool removeFile(const char* path);
+[[nodiscard]] bool removeFile(const char* path);
 
 // True when the folder's volume has at least 'bytes' free for the running user.
 bool hasFreeSpace(const char* folder, int64_t bytes);

@@ -11,7 +11,7 @@ class LogFiles {
 public:
     virtual ~LogFiles() = default;
     // Opens 'path' for appending, creating it, and gives its present size; false when it cannot.
-    virtual bool openForAppend(const char* path, uint64_t& size) = 0;
+    [[nodiscard]] virtual bool openForAppend(const char* path, uint64_t& size) = 0;
     // Appends to the open file; the number of bytes that reached it.
     virtual size_t append(const char* bytes, size_t count) = 0;
     virtual void closeFile() = 0;
@@ -36,7 +36,7 @@ public:
     SystemLogFiles(const SystemLogFiles&) = delete;
     SystemLogFiles& operator=(const SystemLogFiles&) = delete;
 
-    bool openForAppend(const char* path, uint64_t& size) override;
+    [[nodiscard]] bool openForAppend(const char* path, uint64_t& size) override;
     size_t append(const char* bytes, size_t count) override;
     void closeFile() override;
     void removeFile(const char* path) override;

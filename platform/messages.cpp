@@ -28,7 +28,8 @@ bool assignMessageText(TextBuffer& target, uint16_t id)
 TextBuffer loadMessageText(uint16_t id)
 {
     TextBuffer text;
-    assignMessageText(text, id);
+    if (!assignMessageText(text, id))
+        return TextBuffer();
     return text;
 }
 

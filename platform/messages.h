@@ -8,7 +8,7 @@
 TextBuffer loadMessageText(uint16_t id);
 
 // Clears 'target', then fills it with message 'id'. False when the block is missing.
-bool assignMessageText(TextBuffer& target, uint16_t id);
+[[nodiscard]] bool assignMessageText(TextBuffer& target, uint16_t id);
 
 // printf-style formatting into 'target', growing it until the whole result fits.
 void formatText(TextBuffer& target, const char* format, ...);

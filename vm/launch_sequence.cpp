@@ -125,7 +125,7 @@ void report(LaunchError outcome, VersionPair runtime, VersionPair required, Text
         TextBuffer format = loadMessageText(WorkdirMissing);
         formatText(message, format.CStr(), folder.CStr());
     } else {
-        assignMessageText(message, static_cast<uint16_t>(outcome));
+        message = loadMessageText(static_cast<uint16_t>(outcome));
     }
     appendSystemReason(message, reason);
     showMessageLine(message);
