@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include <utility>
+
 #include "platform/arguments.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
@@ -42,11 +44,13 @@ bool isCommand(const char* word)
            equalsIgnoringCase(word, "/uninstall") || findRequestWord(word) != nullptr;
 }
 
-// Prints a result message; the service texts use it as the format, the service name as its one argument.
-void printResult(TextBuffer& message, TextBuffer& name)
+// Prints a result message; the service texts use it as the format, the service name as its one
+// argument. The system's reason for a failure, when it gave one, follows on a line of its own.
+void printResult(TextBuffer& message, TextBuffer& name, const TextBuffer& reason = TextBuffer())
 {
     TextBuffer line;
     formatText(line, message.CStr(), name.CStr());
+    appendSystemReason(line, reason);
     showMessageLine(line);
 }
 
@@ -110,6 +114,7 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
     TextBuffer description = serviceDescription();
     TextBuffer dependencies = Concat(serviceDependencies(), "/");
     TextBuffer message;
+    TextBuffer reason;
     int status = 0;
 
     if (equalsIgnoringCase(args[0], "/install")) {
@@ -121,32 +126,37 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
         int accountAt = startWord ? 2 : 1;
         const char* account = count > accountAt ? args[accountAt] : nullptr;
         uint32_t refusedExtras = 0;
-        int failure = installService(executable.CStr(), name.CStr(), displayName.CStr(), description.CStr(),
-                                     dependencies.CStr(), automatic, delayed, account, refusedExtras);
-        assignMessageText(message, static_cast<uint16_t>(failure == 0 ? MessageServiceInstalled : failure));
+        ServiceCommandResult result = installService(executable.CStr(), name.CStr(), displayName.CStr(),
+                                                     description.CStr(), dependencies.CStr(), automatic, delayed,
+                                                     account, refusedExtras);
+        int failure = result.message;
+        reason = std::move(result.reason);
+        message = loadMessageText(static_cast<uint16_t>(failure == 0 ? MessageServiceInstalled : failure));
         status = failure == 0 ? 0 : 1;
         // Installed all the same: one line more for each part the manager would not set.
         for (int extra = nextRefusedExtraMessage(refusedExtras); extra != 0;
              extra = nextRefusedExtraMessage(refusedExtras)) {
             printResult(message, name);
-            assignMessageText(message, static_cast<uint16_t>(extra));
+            message = loadMessageText(static_cast<uint16_t>(extra));
         }
         // And one when another account may change what the service runs.
         if (int warning = failure == 0 ? openFilesMessage(executable.CStr()) : 0) {
             printResult(message, name);
-            assignMessageText(message, static_cast<uint16_t>(warning));
+            message = loadMessageText(static_cast<uint16_t>(warning));
         }
     } else if (equalsIgnoringCase(args[0], "/uninstall")) {
-        int failure = uninstallService(executable.CStr(), name.CStr());
-        assignMessageText(message, static_cast<uint16_t>(failure == 0 ? MessageServiceUninstalled : failure));
+        ServiceCommandResult result = uninstallService(executable.CStr(), name.CStr());
+        int failure = result.message;
+        reason = std::move(result.reason);
+        message = loadMessageText(static_cast<uint16_t>(failure == 0 ? MessageServiceUninstalled : failure));
         status = failure == 0 ? 0 : 1;
     } else if (const RequestWord* entry = findRequestWord(args[0])) {
         bool failed = false;
         // The words after /start become the service's start parameters.
         int result = requestInstalledService(name.CStr(), entry->request, count - 1, args + 1, failed);
-        assignMessageText(message, static_cast<uint16_t>(result));
+        message = loadMessageText(static_cast<uint16_t>(result));
         status = failed ? 1 : 0;
     }
-    printResult(message, name);
+    printResult(message, name, reason);
     return status;
 }

@@ -9,7 +9,7 @@
 // folder held open, so that whatever is swapped in above it later is never used; such a path
 // serves until the next call. False when there is no such folder, it cannot be made, or it, or
 // a folder above it, belongs to another account or may be written by others.
-bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown);
+[[nodiscard]] bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown);
 
 // True for a plain file (no link) that the running user owns and nobody else may write.
 bool isPrivateFile(const char* path);

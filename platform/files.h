@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/handle.h"
 #include "text/text_buffer.h"
 
 // True when a directory search finds an entry of that name, file or folder. The wildcards * and ?
@@ -12,7 +13,7 @@ bool directoryEntryExists(const char* path);
 
 // Appends to 'target' the bytes of the regular file at 'path', as far as they could be read.
 // False when the file cannot be opened (missing, a folder, no access).
-bool readWholeFile(const char* path, TextBuffer& target);
+[[nodiscard]] bool readWholeFile(const char* path, TextBuffer& target);
 
 // A read-only view of a whole file, released by the destructor.
 class MappedFile {
@@ -23,7 +24,7 @@ public:
     ~MappedFile();
 
     // False when the file cannot be opened or mapped; an empty file maps to no bytes.
-    bool open(const char* path);
+    [[nodiscard]] bool open(const char* path);
 
     const unsigned char* bytes() const { return data; }
     size_t size() const { return byteCount; }
@@ -34,21 +35,29 @@ private:
     void* mapping = nullptr;
 };
 
+// A folder search as the platform keeps it (a DIR* on POSIX, a find handle on Windows), closed by
+// the platform's own call.
+struct FolderSearchTraits {
+    using Type = void*;
+    static Type empty() { return nullptr; }
+    static void close(Type search);
+};
+
 // One pass over the entries of a folder, in the order the platform returns them.
 class FolderListing {
 public:
     FolderListing() = default;
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
-    ~FolderListing();
 
-    // 'folder' ends in a separator. False when the folder cannot be listed.
-    bool open(const char* folder);
+    // 'folder' ends in a separator. False when the folder cannot be listed; a listing opened
+    // before is closed either way.
+    [[nodiscard]] bool open(const char* folder);
     // The next entry's name and whether it is a folder; false at the end.
     bool next(TextBuffer& name, bool& isFolder);
 
 private:
-    void* search = nullptr;
+    ScopedHandle<FolderSearchTraits> search;
     bool pending = false;
     TextBuffer folderPath;
     // The platform's record of the current entry, where it has one.
@@ -64,22 +73,22 @@ struct FileStamp {
 };
 
 // The stamp of any existing file; false when there is none.
-bool readFileStamp(const char* path, FileStamp& stamp);
+[[nodiscard]] bool readFileStamp(const char* path, FileStamp& stamp);
 
 // Creates an empty file that did not exist before; false when it existed or cannot be made.
-bool createNewFile(const char* path);
+[[nodiscard]] bool createNewFile(const char* path);
 
 // Creates a file that did not exist before, for the running user alone, holding 'content'; on
 // failure nothing is left behind.
-bool writeNewFile(const char* path, const TextBuffer& content);
+[[nodiscard]] bool writeNewFile(const char* path, const TextBuffer& content);
 
 // Sets a file's last-write time, in seconds since 1970.
-bool setFileModified(const char* path, int64_t seconds);
+[[nodiscard]] bool setFileModified(const char* path, int64_t seconds);
 
 // Puts 'from' in the place of 'to' in one step, replacing what was there.
-bool replaceFile(const char* from, const char* to);
+[[nodiscard]] bool replaceFile(const char* from, const char* to);
 
-bool removeFile(const char* path);
+[[nodiscard]] bool removeFile(const char* path);
 
 // True when the folder's volume has at least 'bytes' free for the running user.
 bool hasFreeSpace(const char* folder, int64_t bytes);

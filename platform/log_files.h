@@ -4,12 +4,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/handle.h"
+
 // The file operations the rotation needs; the platform supplies the real files, tests a fake.
 class LogFiles {
 public:
     virtual ~LogFiles() = default;
     // Opens 'path' for appending, creating it, and gives its present size; false when it cannot.
-    virtual bool openForAppend(const char* path, uint64_t& size) = 0;
+    [[nodiscard]] virtual bool openForAppend(const char* path, uint64_t& size) = 0;
     // Appends to the open file; the number of bytes that reached it.
     virtual size_t append(const char* bytes, size_t count) = 0;
     virtual void closeFile() = 0;
@@ -20,15 +22,21 @@ public:
     virtual void createFolder(const char* path) = 0;
 };
 
+// An open log file as the platform keeps it, a descriptor or a handle, closed by the platform's own call.
+struct LogFileTraits {
+    using Type = intptr_t;
+    static Type empty() { return -1; }
+    static void close(Type file);
+};
+
 // The system's files; one file open at a time, closed at the latest by the destructor.
 class SystemLogFiles final : public LogFiles {
 public:
     SystemLogFiles() = default;
     SystemLogFiles(const SystemLogFiles&) = delete;
     SystemLogFiles& operator=(const SystemLogFiles&) = delete;
-    ~SystemLogFiles() override { closeFile(); }
 
-    bool openForAppend(const char* path, uint64_t& size) override;
+    [[nodiscard]] bool openForAppend(const char* path, uint64_t& size) override;
     size_t append(const char* bytes, size_t count) override;
     void closeFile() override;
     void removeFile(const char* path) override;
@@ -36,6 +44,5 @@ public:
     void createFolder(const char* path) override;
 
 private:
-    // The open file's handle or descriptor, whichever the platform uses; -1 when none is open.
-    intptr_t file = -1;
+    ScopedHandle<LogFileTraits> file;
 };

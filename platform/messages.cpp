@@ -28,7 +28,8 @@ bool assignMessageText(TextBuffer& target, uint16_t id)
 TextBuffer loadMessageText(uint16_t id)
 {
     TextBuffer text;
-    assignMessageText(text, id);
+    if (!assignMessageText(text, id))
+        return TextBuffer();
     return text;
 }
 
@@ -61,6 +62,19 @@ void formatText(TextBuffer& target, const char* format, ...)
             return;
         }
     }
+}
+
+void appendSystemReason(TextBuffer& message, const TextBuffer& reason)
+{
+    if (reason.length == 0)
+        return;
+    TextBuffer line("\n");
+    TextBuffer format = loadMessageText(MessageSystemReason);
+    TextBuffer text;
+    formatText(text, format.CStr(), reason.chars);
+    // Added in one piece or not at all, which leaves the message whole either way.
+    if (line.Append(text))
+        message.Append(line);
 }
 
 void showMessageLine(const TextBuffer& text)

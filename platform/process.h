@@ -18,15 +18,15 @@ TextBuffer executableFilePath();
 TextBuffer currentDirectory();
 
 // Makes 'path' the current folder; false when it is missing, no folder, or may not be entered.
-bool changeCurrentDirectory(const char* path);
+[[nodiscard]] bool changeCurrentDirectory(const char* path);
 
 // Looks a variable up, names compared without regard to case. False when it is not defined;
 // a defined variable may have an empty value.
-bool readEnvironment(const char* name, TextBuffer& value);
+[[nodiscard]] bool readEnvironment(const char* name, TextBuffer& value);
 
 // Sets the variable in this process's environment, where the C library, the runtime's
 // System.getenv and the processes it starts all see it. False when the platform refused it.
-bool setEnvironment(const char* name, const char* value);
+[[nodiscard]] bool setEnvironment(const char* name, const char* value);
 
 // Takes the variable out of this process's environment and so out of that of the processes it starts.
 void removeEnvironment(const char* name);

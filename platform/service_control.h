@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "platform/system_error.h"
+
 // A service's reported status, field for field the record the Windows service manager keeps.
 struct ServiceStatus {
     uint32_t serviceType;
@@ -80,6 +82,12 @@ bool accountTakesPassword(const char* account);
 // RegistrationUnsafeFolder: the service manager's folder may be changed by another account (Linux).
 enum RegistrationOutcome { Registered, RegistrationUnsupported, RegistrationFailed, RegistrationUnsafeFolder };
 
+// A registration's outcome and, when it failed, the system's reason (empty when it gave none).
+struct [[nodiscard]] RegistrationResult {
+    RegistrationOutcome outcome;
+    TextBuffer reason;
+};
+
 // What a registration asks beyond the service itself; the service manager may refuse these
 // and the registration still stands.
 enum : uint32_t {
@@ -92,10 +100,10 @@ enum : uint32_t {
 // runs in its own process, and on Windows as the source of the service's events with its own
 // message table. An existing registration of the name is left as it is: failure.
 // 'refusedExtras' receives the RegistrationExtra... bits the manager would not set.
-RegistrationOutcome registerService(const ServiceRegistration& registration, uint32_t& refusedExtras);
-// Removes the registration of 'name', and its event source; false when there is none or it
+RegistrationResult registerService(const ServiceRegistration& registration, uint32_t& refusedExtras);
+// Removes the registration of 'name', and its event source; fails when there is none or it
 // cannot be removed.
-bool unregisterService(const char* name);
+SystemResult unregisterService(const char* name);
 
 // ---- The system's log ----
 

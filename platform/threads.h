@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 // Starts 'procedure' on a thread of its own that nobody waits for; false when none could be started.
-bool startDetachedThread(void (*procedure)());
+[[nodiscard]] bool startDetachedThread(void (*procedure)());
 // Runs 'procedure' with 'context' to its end on the thread a Java VM is best created on, and
 // returns its result. On Windows that is a new thread with the executable's default stack, as
 // java.exe gives its VM; elsewhere the calling thread. With no thread to be had, the caller's.

@@ -1,6 +1,8 @@
 // Registers the executable with the service manager and removes it again.
 #include "service/service_install.h"
 
+#include <utility>
+
 #include "config/launch_config.h"
 #include "config/setting_values.h"
 #include "platform/console.h"
@@ -54,8 +56,9 @@ bool accountPassword(const char* account, TextBuffer& password)
 
 } // namespace
 
-int installService(const char* executable, const char* name, const char* displayName, const char* description,
-                   const char* dependencies, bool automatic, bool delayed, const char* account, uint32_t& refusedExtras)
+ServiceCommandResult installService(const char* executable, const char* name, const char* displayName,
+                                    const char* description, const char* dependencies, bool automatic, bool delayed,
+                                    const char* account, uint32_t& refusedExtras)
 {
     // The "/"-separated text, which ends in "/", becomes zero-terminated names; the buffer's
     // own terminator then closes the list with an empty name.
@@ -83,18 +86,19 @@ int installService(const char* executable, const char* name, const char* display
     TextBuffer password;
     if (accountTakesPassword(registration.account)) {
         if (!accountPassword(registration.account, password))
-            return MessageServicePasswordMissing;
+            return ServiceCommandResult{MessageServicePasswordMissing, TextBuffer()};
         registration.password = password.CStr();
     }
-    RegistrationOutcome outcome = registerService(registration, refusedExtras);
+    RegistrationResult result = registerService(registration, refusedExtras);
     wipe(password);
-    switch (outcome) {
-    case Registered: return 0;
-    case RegistrationUnsupported: return MessageServiceCanInstallOnNtOnly;
-    case RegistrationUnsafeFolder: return MessageServiceUnitFolderUnsafe;
+    int message = MessageServiceInstallFailed;
+    switch (result.outcome) {
+    case Registered: message = 0; break;
+    case RegistrationUnsupported: message = MessageServiceCanInstallOnNtOnly; break;
+    case RegistrationUnsafeFolder: message = MessageServiceUnitFolderUnsafe; break;
     case RegistrationFailed: break;
     }
-    return MessageServiceInstallFailed;
+    return ServiceCommandResult{message, std::move(result.reason)};
 }
 
 int openFilesMessage(const char* executable)
@@ -131,9 +135,11 @@ int nextRefusedExtraMessage(uint32_t& refusedExtras)
     return 0;
 }
 
-int uninstallService(const char*, const char* name)
+ServiceCommandResult uninstallService(const char*, const char* name)
 {
-    return unregisterService(name) ? 0 : MessageServiceUninstallFailed;
+    SystemResult result = unregisterService(name);
+    return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed,
+                                std::move(result.reason)};
 }
 
 int requestInstalledService(const char* name, ServiceRequest request, int count, char** args, bool& failed)

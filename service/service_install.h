@@ -7,22 +7,29 @@
 // The running executable's module file name.
 TextBuffer executablePath();
 
-// 0 on success, else the id of the message that describes the failure (272, 274, 300 or 305). 'delayed'
+// What /install or /uninstall came to: 0 on success, else the id of the message that describes
+// the failure, and the system's reason for it (empty when the system gave none).
+struct [[nodiscard]] ServiceCommandResult {
+    int message;
+    TextBuffer reason;
+};
+
+// Fails with message 272, 274, 300 or 305. 'delayed'
 // asks for an automatic start after the system's other automatic services; the restart setting
 // decides on restarts after failures. 'account' (null: the service_account setting, else the
 // system's own) is the account the service runs as; a user account's password comes from
 // WYR_SERVICE_PASSWORD or is asked for on the console. 'refusedExtras' receives what the manager
 // would not set.
-int installService(const char* executable, const char* name, const char* displayName, const char* description,
-                   const char* dependencies, bool automatic, bool delayed, const char* account,
-                   uint32_t& refusedExtras);
+ServiceCommandResult installService(const char* executable, const char* name, const char* displayName,
+                                    const char* description, const char* dependencies, bool automatic, bool delayed,
+                                    const char* account, uint32_t& refusedExtras);
 // The warning to give after an installation when another account may change the executable, its
 // folder or its settings file, which the service would run; 0 when none may.
 int openFilesMessage(const char* executable);
 // The message for one of 'refusedExtras', which it takes out; 0 once none is left.
 int nextRefusedExtraMessage(uint32_t& refusedExtras);
-// 0 on success, else 276.
-int uninstallService(const char* executable, const char* name);
+// Fails with message 276.
+ServiceCommandResult uninstallService(const char* executable, const char* name);
 
 // Sends 'request' to the installed service ('count' start parameters with a start) and returns
 // the message that tells the outcome; 'failed' is set when the request was not carried out.

@@ -24,6 +24,7 @@
 #include "config/setting_values.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
+#include "platform/trace.h"
 #include "service/service_events.h"
 #include "vm/main_class.h"
 
@@ -268,7 +269,10 @@ void beginStop()
             endJavaCall();
         }
     }
-    startDetachedThread(stopWatchThread);
+    // Without its watch the stop still runs; only a program that never ends is then not ended
+    // for it, which the trace tells.
+    if (!startDetachedThread(stopWatchThread))
+        trace("service", "stop", "no thread to watch the stop timeout");
 }
 
 // Pause (true) or continue (false): the handler's answer decides, when there is one to ask.

@@ -130,14 +130,20 @@ TextBuffer::TextBuffer(const char* source, int32_t count)
 
 TextBuffer::TextBuffer(const TextBuffer& other) : TextBuffer(other.chars, other.length) {}
 
-TextBuffer::TextBuffer(TextBuffer&& other) noexcept
+TextBuffer::TextBuffer(TextBuffer&& other) noexcept { *this = static_cast<TextBuffer&&>(other); }
+
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept
 {
-    chars = other.chars;
-    length = other.length;
-    capacity = other.capacity;
-    other.chars = nullptr;
-    other.length = 0;
-    other.capacity = 0;
+    if (this != &other) {
+        free(chars);
+        chars = other.chars;
+        length = other.length;
+        capacity = other.capacity;
+        other.chars = nullptr;
+        other.length = 0;
+        other.capacity = 0;
+    }
+    return *this;
 }
 
 bool TextBuffer::SetLength(int32_t count)

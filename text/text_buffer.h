@@ -58,6 +58,8 @@ public:
     // Lets results travel out of the functions that build them without a copy.
     TextBuffer(TextBuffer&& other) noexcept;
     TextBuffer& operator=(const TextBuffer&) = delete;
+    // Takes the other's storage, as the move constructor does.
+    TextBuffer& operator=(TextBuffer&& other) noexcept;
 
     bool SetLength(int32_t count) override;
     const char* CStr();

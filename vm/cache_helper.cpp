@@ -102,13 +102,13 @@ bool buildArchive(BuildRequest& request, TextBuffer& classList)
     int status = 1;
     bool ended = arguments.Add(startupCacheCommand) && arguments.Add(request.name.CStr()) && arguments.Add("dump") &&
                  arguments.Add(number) && runHelperAndWait(arguments, dumpTimeoutSeconds, status);
-    removeFile(list.CStr());
+    discardCacheFile(list.CStr());
     FileStamp stamp;
     if (ended && status == 0 && readFileStamp(written.CStr(), stamp) && stamp.size > 0 &&
         isPrivateFile(written.CStr()) && setFileModified(written.CStr(), sealedWriteTime(stamp.size)) &&
         replaceFile(written.CStr(), request.archive.CStr()))
         return true;
-    removeFile(written.CStr());
+    discardCacheFile(written.CStr());
     // A runtime that was ended (the service stopping, a timeout) says nothing about the next try.
     if (!ended)
         return false;
@@ -133,10 +133,10 @@ int runBuilder(BuildRequest& request)
     }
     // Windows keeps a file that a running program holds open: a later run or helper removes the
     // list once the program has ended.
-    removeFile(classList.CStr());
+    discardCacheFile(classList.CStr());
     tidyFamily(request.folder, request.archive, false, built);
     // Last: while its request is there, the helper is at work.
-    removeFile(requestPath.CStr());
+    discardCacheFile(requestPath.CStr());
     return 0;
 }
 
@@ -161,7 +161,8 @@ int runDumper(BuildRequest& request, const char* builder)
                               companionPath(request.archive, self, ".tmp"));
     if (!complete)
         return 1;
-    return host.createVm(request.library.CStr()) == LaunchOk ? 0 : 1;
+    // The helper runs unseen: its status is all that tells, and the startup cache simply goes without.
+    return host.createVm(request.library.CStr()).failure == LaunchOk ? 0 : 1;
 }
 
 } // namespace

@@ -75,8 +75,14 @@ void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEd
             remove = age >= abandonedAfterSeconds || (age >= 60 && owned && !owner.open(process));
         }
         if (remove)
-            removeFile(path.CStr());
+            discardCacheFile(path.CStr());
     }
+}
+
+void discardCacheFile(const char* path)
+{
+    // What stays is tidyFamily's to remove, as the header says.
+    static_cast<void>(removeFile(path));
 }
 
 const char* buildHeldBack(const TextBuffer& archive)
@@ -93,8 +99,9 @@ void markBuildFailed(const TextBuffer& archive)
 {
     // Renewed, so that a build failing again a day later waits another day.
     TextBuffer failed = companionPath(archive, 0, ".failed");
-    removeFile(failed.CStr());
-    createNewFile(failed.CStr());
+    discardCacheFile(failed.CStr());
+    // Without the mark the next run asks for a build again: one build more, no wrong result.
+    static_cast<void>(createNewFile(failed.CStr()));
 }
 
 bool hasRoomForArchive(const char* folder) { return hasFreeSpace(folder, requiredFreeSpace); }
@@ -102,7 +109,7 @@ bool hasRoomForArchive(const char* folder) { return hasFreeSpace(folder, require
 BuildLock::~BuildLock()
 {
     if (held)
-        removeFile(path.CStr());
+        discardCacheFile(path.CStr());
 }
 
 bool BuildLock::take(const TextBuffer& archive)

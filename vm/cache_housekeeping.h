@@ -14,6 +14,11 @@ bool isSealedArchive(const char* path);
 // 'sameEdition' limits it to the archive's own files.
 void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition, bool archiveBuilt);
 
+// Removes a file of the archive's family that is no longer wanted, when it can. One that stays
+// (held open by a running program on Windows, or gone already) is no failure of the caller:
+// tidyFamily removes what is left behind.
+void discardCacheFile(const char* path);
+
 // Why no build of the archive is to be asked for now: another run's helper is building it, or a
 // build failed not long ago. Null when a build may be asked for.
 const char* buildHeldBack(const TextBuffer& archive);

@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <utility>
+
 #include "platform/handle.h"
 #include "platform/text_conversion.h"
 #include "vm/jni_references.h"
@@ -62,13 +64,14 @@ bool JvmHost::addOption(const char* text)
     return false;
 }
 
-int JvmHost::createVm(const char* jvmPath, RuntimeLoadedHook runtimeLoaded)
+VmCreation JvmHost::createVm(const char* jvmPath, RuntimeLoadedHook runtimeLoaded)
 {
-    if (!library.load(jvmPath))
-        return RuntimeNotFound;
+    SystemResult loaded = library.load(jvmPath);
+    if (!loaded.succeeded)
+        return VmCreation{RuntimeNotFound, std::move(loaded.reason)};
     CreateJavaVmEntry entry = reinterpret_cast<CreateJavaVmEntry>(library.symbol("JNI_CreateJavaVM"));
     if (entry == nullptr)
-        return RuntimeNotValid;
+        return VmCreation{RuntimeNotValid, TextBuffer()};
     if (runtimeLoaded != nullptr)
         runtimeLoaded(jvmPath);
 
@@ -100,9 +103,9 @@ int JvmHost::createVm(const char* jvmPath, RuntimeLoadedHook runtimeLoaded)
     if (result != JNI_OK) {
         vm = nullptr;
         env = nullptr;
-        return VmStartFailed;
+        return VmCreation{VmStartFailed, TextBuffer()};
     }
-    return LaunchOk;
+    return VmCreation{LaunchOk, TextBuffer()};
 }
 
 void JvmHost::release()

@@ -6,6 +6,13 @@
 #include "platform/library.h"
 #include "text/text_buffer.h"
 
+// What createVm came to: 0 or the LaunchError, and the system's reason for it (the loader's
+// reason for a runtime that would not load), empty when it gave none.
+struct [[nodiscard]] VmCreation {
+    int failure;
+    TextBuffer reason;
+};
+
 class JvmHost {
 public:
     JvmHost() = default;
@@ -18,9 +25,9 @@ public:
     bool addOption(const char* text);
     // Runs once the runtime's library is loaded, before the VM is created from it.
     typedef void (*RuntimeLoadedHook)(const char* jvmPath);
-    // 0 on success, else the LaunchError: 1 not loadable, 2 no JNI_CreateJavaVM, 4 creation
-    // failed (also when the options could not all be stored). On 0 and 4 the list is emptied.
-    int createVm(const char* jvmPath, RuntimeLoadedHook runtimeLoaded = nullptr);
+    // The LaunchError is 1 not loadable, 2 no JNI_CreateJavaVM, 4 creation failed (also when the
+    // options could not all be stored). On success and on 4 the list is emptied.
+    VmCreation createVm(const char* jvmPath, RuntimeLoadedHook runtimeLoaded = nullptr);
     // Detaches, destroys the VM (waiting for the program's non-daemon threads), unloads.
     void release();
     // The runtime's Java version ("java.version") into 'out'; false when it could not be asked for.

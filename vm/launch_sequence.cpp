@@ -3,6 +3,8 @@
 
 #include <stdio.h>
 
+#include <utility>
+
 #include "config/launch_config.h"
 #include "config/process_settings.h"
 #include "discovery/runtime_search.h"
@@ -110,8 +112,10 @@ LaunchError checkVersion(JvmHost& host, VersionPair& runtime, VersionPair& requi
     return versionBelow(runtime, required) ? VmVersionTooLow : LaunchOk;
 }
 
-// 'folder' is the workdir, which a WorkdirMissing message names.
-void report(LaunchError outcome, VersionPair runtime, VersionPair required, TextBuffer& folder)
+// 'folder' is the workdir, which a WorkdirMissing message names; 'reason' is the system's, which
+// follows the message.
+void report(LaunchError outcome, VersionPair runtime, VersionPair required, TextBuffer& folder,
+            const TextBuffer& reason)
 {
     TextBuffer message;
     if (outcome == VmVersionTooLow) {
@@ -121,8 +125,9 @@ void report(LaunchError outcome, VersionPair runtime, VersionPair required, Text
         TextBuffer format = loadMessageText(WorkdirMissing);
         formatText(message, format.CStr(), folder.CStr());
     } else {
-        assignMessageText(message, static_cast<uint16_t>(outcome));
+        message = loadMessageText(static_cast<uint16_t>(outcome));
     }
+    appendSystemReason(message, reason);
     showMessageLine(message);
     showFailureNotice(message);
 }
@@ -143,15 +148,19 @@ LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainH
 
     VersionPair runtime;
     VersionPair required;
-    LaunchError outcome;
+    LaunchError outcome = WorkdirMissing;
     TextBuffer folder;
+    TextBuffer reason;
     {
         TextBuffer library = findJvmLibrary();
         addStartupCacheOptions(host, library.CStr());
         // The lookups above take relative paths from the start folder, as documented; the
         // runtime and the program take theirs from the workdir.
-        outcome = enterWorkingFolder(folder) ? static_cast<LaunchError>(host.createVm(library.CStr(), runtimeLoaded))
-                                             : WorkdirMissing;
+        if (enterWorkingFolder(folder)) {
+            VmCreation created = host.createVm(library.CStr(), runtimeLoaded);
+            outcome = static_cast<LaunchError>(created.failure);
+            reason = std::move(created.reason);
+        }
     }
     if (outcome == LaunchOk)
         outcome = checkVersion(host, runtime, required);
@@ -168,7 +177,7 @@ LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainH
         }
     }
     if (outcome != LaunchOk)
-        report(outcome, runtime, required, folder);
+        report(outcome, runtime, required, folder, reason);
     return outcome;
 }
 

@@ -121,7 +121,9 @@ void showSplashScreen(const char* jvmPath)
     SplashLoadFileEntry loadFile = nullptr;
     SplashSetFileJarNameEntry setFileJarName = nullptr;
     SplashCloseEntry close = nullptr;
-    if (library.load(libraryPath.CStr())) {
+    // A splash screen is a nicety: its library's reason for failing is no reason to say more
+    // than the warning below does.
+    if (library.load(libraryPath.CStr()).succeeded) {
         init = reinterpret_cast<SplashInitEntry>(library.symbol("SplashInit"));
         loadMemory = reinterpret_cast<SplashLoadMemoryEntry>(library.symbol("SplashLoadMemory"));
         loadFile = reinterpret_cast<SplashLoadFileEntry>(library.symbol("SplashLoadFile"));

@@ -49,8 +49,8 @@ bool requestArchive(const TextBuffer& folder, const TextBuffer& archive, const c
     if (writeNewFile(request.CStr(), content) && arguments.Add(startupCacheCommand) &&
         arguments.Add(request.CStr() + folder.length) && startBackgroundHelper(arguments))
         return true;
-    removeFile(request.CStr());
-    removeFile(classList.CStr());
+    discardCacheFile(request.CStr());
+    discardCacheFile(classList.CStr());
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/posix/folder_chain.h"
+#include "platform/posix/resolved_path.h"
 #include "platform/process.h"
 
 namespace {
@@ -71,12 +72,11 @@ bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown)
     // folder by folder from the root, so that every folder the cache hangs from belongs to root or
     // this user and no other account may write it (a sticky one aside).
     TextBuffer parentPath(base.chars, slash > 0 ? slash : 1);
-    char* resolved = realpath(parentPath.CStr(), nullptr);
-    if (resolved == nullptr)
+    ResolvedPath resolved = resolvePath(parentPath.CStr());
+    if (!resolved.valid())
         return false;
     Descriptor parent;
-    const char* problem = openFolderChain(resolved, parent);
-    free(resolved);
+    const char* problem = openFolderChain(resolved.get(), parent);
     TextBuffer baseName(base.chars + slash + 1, base.length - slash - 1);
     Descriptor baseFolder, own, archives;
     // ~/.cache/wyr is shared with our other tools, which may have made it with the usual umask:

@@ -123,28 +123,22 @@ bool MappedFile::open(const char* path)
     return true;
 }
 
-FolderListing::~FolderListing()
-{
-    if (search != nullptr)
-        closedir(static_cast<DIR*>(search));
-}
+void FolderSearchTraits::close(Type search) { closedir(static_cast<DIR*>(search)); }
 
 bool FolderListing::open(const char* folder)
 {
+    search.reset();
     folderPath.SetLength(0);
     folderPath.Append(folder, static_cast<int32_t>(strlen(folder)));
-    DIR* listing = opendir(folder[0] == 0 ? "." : folder);
-    if (listing == nullptr)
-        return false;
-    search = listing;
-    return true;
+    search.reset(opendir(folder[0] == 0 ? "." : folder));
+    return search.valid();
 }
 
 bool FolderListing::next(TextBuffer& name, bool& isFolder)
 {
-    if (search == nullptr)
+    if (!search.valid())
         return false;
-    struct dirent* entry = readdir(static_cast<DIR*>(search));
+    struct dirent* entry = readdir(static_cast<DIR*>(search.get()));
     if (entry == nullptr)
         return false;
     name.SetLength(0);
@@ -185,20 +179,27 @@ bool createFileHolding(const char* path, const TextBuffer& content, mode_t mode)
         return false;
     const char* cursor = content.chars;
     size_t left = static_cast<size_t>(content.length);
+    // Why the file could not be written, told through errno once it is removed again.
+    int cause = 0;
     while (left > 0) {
         ssize_t written = write(file.get(), cursor, left);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            cause = written < 0 ? errno : ENOSPC;
             break;
+        }
         cursor += written;
         left -= static_cast<size_t>(written);
     }
     // Closed here rather than by the owner: a write the system deferred can fail at the close.
-    bool complete = close(file.take()) == 0 && left == 0;
-    if (!complete)
+    if (close(file.take()) != 0 && cause == 0)
+        cause = errno;
+    if (cause != 0) {
         unlink(path);
-    return complete;
+        errno = cause;
+    }
+    return cause == 0;
 }
 
 bool writeNewFile(const char* path, const TextBuffer& content) { return createFileHolding(path, content, 0600); }

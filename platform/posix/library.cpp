@@ -5,30 +5,25 @@
 
 #include "platform/trace.h"
 
-bool RuntimeLibrary::load(const char* path)
+SystemResult RuntimeLibrary::load(const char* path)
 {
     unload();
     // An empty path would make dlopen hand back the executable itself.
     if (path == nullptr || path[0] == 0)
-        return false;
+        return failureWithoutReason();
     // HotSpot leaves threads and handlers behind after DestroyJavaVM, so its code must stay
     // mapped when the handle is closed.
-    handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    if (handle == nullptr) {
+    handle.reset(dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE));
+    if (!handle.valid()) {
         // dlerror names the file and the cause: missing, wrong class, an unresolved import.
         const char* error = dlerror();
         trace("library", path, error != nullptr ? error : "failed");
-    } else {
-        trace("library", path, "loaded");
+        return SystemResult{false, TextBuffer(error != nullptr ? error : "")};
     }
-    return handle != nullptr;
+    trace("library", path, "loaded");
+    return SystemResult();
 }
 
-void* RuntimeLibrary::symbol(const char* name) const { return handle == nullptr ? nullptr : dlsym(handle, name); }
+void* RuntimeLibrary::symbol(const char* name) const { return handle.valid() ? dlsym(handle.get(), name) : nullptr; }
 
-void RuntimeLibrary::unload()
-{
-    if (handle != nullptr)
-        dlclose(handle);
-    handle = nullptr;
-}
+void LoadedLibraryTraits::close(Type library) { dlclose(library); }

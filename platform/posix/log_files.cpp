@@ -9,16 +9,18 @@
 
 #include "text/text_buffer.h"
 
+void LogFileTraits::close(Type file) { ::close(static_cast<int>(file)); }
+
 bool SystemLogFiles::openForAppend(const char* path, uint64_t& size)
 {
-    closeFile();
+    file.reset();
     int opened = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (opened < 0)
         return false;
-    file = opened;
+    file.reset(opened);
     struct stat status;
     if (fstat(opened, &status) != 0) {
-        closeFile();
+        file.reset();
         return false;
     }
     size = static_cast<uint64_t>(status.st_size);
@@ -28,8 +30,8 @@ bool SystemLogFiles::openForAppend(const char* path, uint64_t& size)
 size_t SystemLogFiles::append(const char* bytes, size_t count)
 {
     size_t written = 0;
-    while (file != -1 && written < count) {
-        ssize_t result = write(static_cast<int>(file), bytes + written, count - written);
+    while (file.valid() && written < count) {
+        ssize_t result = write(static_cast<int>(file.get()), bytes + written, count - written);
         if (result < 0 && errno == EINTR)
             continue;
         // A full disk fails the write, or leaves it short: either way 'written' tells.
@@ -40,12 +42,7 @@ size_t SystemLogFiles::append(const char* bytes, size_t count)
     return written;
 }
 
-void SystemLogFiles::closeFile()
-{
-    if (file != -1)
-        close(static_cast<int>(file));
-    file = -1;
-}
+void SystemLogFiles::closeFile() { file.reset(); }
 
 void SystemLogFiles::removeFile(const char* path) { unlink(path); }
 

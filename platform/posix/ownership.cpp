@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/posix/folder_chain.h"
+#include "platform/posix/resolved_path.h"
 
 namespace {
 
@@ -29,12 +30,8 @@ void splitLastName(const char* path, TextBuffer& folder, TextBuffer& name)
 
 TextBuffer resolvedPath(const char* path)
 {
-    char* resolved = realpath(path, nullptr);
-    if (resolved == nullptr)
-        return TextBuffer();
-    TextBuffer result(resolved);
-    free(resolved);
-    return result;
+    ResolvedPath resolved = resolvePath(path);
+    return resolved.valid() ? TextBuffer(resolved.get()) : TextBuffer();
 }
 
 } // namespace

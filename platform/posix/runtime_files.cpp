@@ -9,6 +9,7 @@
 
 #include "formats/elf_header.h"
 #include "platform/files.h"
+#include "platform/posix/resolved_path.h"
 #include "platform/process.h"
 
 const char* const javaProgramName = "java";
@@ -73,12 +74,8 @@ void findOnSearchPath(const char* program, TextList& found)
 
 TextBuffer resolveLinks(const char* path)
 {
-    char* resolved = realpath(path, nullptr);
-    if (resolved == nullptr)
-        return TextBuffer(path);
-    TextBuffer result(resolved);
-    free(resolved);
-    return result;
+    ResolvedPath resolved = resolvePath(path);
+    return TextBuffer(resolved.valid() ? resolved.get() : path);
 }
 
 LibraryFit libraryFit(const char* path)

@@ -21,6 +21,7 @@
 #include "platform/posix/descriptor.h"
 #include "platform/posix/folder_chain.h"
 #include "platform/posix/new_file.h"
+#include "platform/posix/resolved_path.h"
 #include "platform/posix/systemd_unit.h"
 #include "text/text_buffer.h"
 
@@ -117,18 +118,17 @@ TextBuffer wantsLinkPath(const char* name)
 
 // The unit folder, opened from the root with every folder on the way checked. Whoever else may
 // write it could replace the unit, or put a link where the wants folder goes.
-RegistrationOutcome openUnitFolder(Descriptor& folder)
+RegistrationResult openUnitFolder(Descriptor& folder)
 {
     TextBuffer written = unitFolder();
-    char* resolved = realpath(written.CStr(), nullptr);
-    if (resolved == nullptr)
-        return RegistrationFailed;
-    const char* problem = openFolderChain(resolved, folder);
-    free(resolved);
+    ResolvedPath resolved = resolvePath(written.CStr());
+    if (!resolved.valid())
+        return RegistrationResult{RegistrationFailed, lastSystemErrorText()};
+    const char* problem = openFolderChain(resolved.get(), folder);
     struct stat status;
     if (problem != nullptr || fstat(folder.get(), &status) != 0 || entryStatusProblem(status, false) != nullptr)
-        return RegistrationUnsafeFolder;
-    return Registered;
+        return RegistrationResult{RegistrationUnsafeFolder, TextBuffer()};
+    return RegistrationResult{Registered, TextBuffer()};
 }
 
 // The wants link, made in the wants folder below 'units' (made when missing) without following
@@ -248,44 +248,49 @@ pthread_cond_t& stateChanged()
 
 } // namespace
 
-RegistrationOutcome registerService(const ServiceRegistration& registration, uint32_t& refusedExtras)
+RegistrationResult registerService(const ServiceRegistration& registration, uint32_t& refusedExtras)
 {
     refusedExtras = 0;
     UnitAccount account;
+    // Refused by the launcher itself: the system has no reason to give.
     if (!usableUnitName(registration.name) || !usableExecutable(registration.executable) ||
         !usableDependencies(registration.dependencies) || !unitAccountFor(registration.account, account))
-        return RegistrationFailed;
+        return RegistrationResult{RegistrationFailed, TextBuffer()};
     Descriptor units;
-    RegistrationOutcome folder = openUnitFolder(units);
-    if (folder != Registered)
+    RegistrationResult folder = openUnitFolder(units);
+    if (folder.outcome != Registered)
         return folder;
     TextBuffer path = unitPath(registration.name);
     TextBuffer unit = unitText(registration, account);
     // An existing unit is someone's registration and stays untouched.
     if (!createFileHolding(path.CStr(), unit, 0644))
-        return RegistrationFailed;
+        return RegistrationResult{RegistrationFailed, lastSystemErrorText()};
     if ((registration.automatic || registration.delayed) && !linkWantedUnit(units.get(), registration.name)) {
+        RegistrationResult failed{RegistrationFailed, lastSystemErrorText()};
         unlink(path.CStr());
-        return RegistrationFailed;
+        return failed;
     }
     // systemd starts every enabled unit as soon as it can: a delayed start is an automatic one.
     // Said only of a registration that stands.
     if (registration.delayed)
         refusedExtras = RegistrationExtraDelayedStart;
-    return Registered;
+    return RegistrationResult{Registered, TextBuffer()};
 }
 
-bool unregisterService(const char* name)
+SystemResult unregisterService(const char* name)
 {
     if (!usableUnitName(name))
-        return false;
+        return failureWithoutReason();
     TextBuffer path = unitPath(name);
     struct stat status;
     if (lstat(path.CStr(), &status) != 0)
-        return false;
+        return lastSystemFailure();
     TextBuffer link = wantsLinkPath(name);
+    // The link is there only for a unit that starts by itself.
     unlink(link.CStr());
-    return unlink(path.CStr()) == 0;
+    if (unlink(path.CStr()) != 0)
+        return lastSystemFailure();
+    return SystemResult();
 }
 
 DispatcherOutcome runServiceControlDispatcher(const char* name, ServiceMainFunction serviceMain,

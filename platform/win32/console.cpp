@@ -85,12 +85,6 @@ bool adoptConsoleDevice(FILE* stream, const char* device, const char* mode, DWOR
     return true;
 }
 
-struct ModuleTraits {
-    using Type = HMODULE;
-    static Type empty() { return nullptr; }
-    static void close(Type module) { FreeLibrary(module); }
-};
-
 } // namespace
 
 bool readLineWithoutEcho(const char* prompt, TextBuffer& line)
@@ -153,7 +147,7 @@ void showFailureBox(const char* title, const char* message)
 {
     // Looked up when needed, so that console runs and services never load the window manager's library.
     typedef int(WINAPI * MessageBoxFunction)(HWND, const char*, const char*, UINT);
-    ScopedHandle<ModuleTraits> user(LoadLibraryA("user32.dll"));
+    ModuleHandle user(LoadLibraryA("user32.dll"));
     if (!user.valid())
         return;
     MessageBoxFunction messageBox =

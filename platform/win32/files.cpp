@@ -101,11 +101,7 @@ bool MappedFile::open(const char* path)
     return true;
 }
 
-FolderListing::~FolderListing()
-{
-    if (search != nullptr)
-        FindClose(static_cast<HANDLE>(search));
-}
+void FolderSearchTraits::close(Type search) { FindClose(static_cast<HANDLE>(search)); }
 
 namespace {
 WIN32_FIND_DATAA& entryOf(ByteArray& storage) { return *reinterpret_cast<WIN32_FIND_DATAA*>(storage.chars); }
@@ -113,6 +109,8 @@ WIN32_FIND_DATAA& entryOf(ByteArray& storage) { return *reinterpret_cast<WIN32_F
 
 bool FolderListing::open(const char* folder)
 {
+    search.reset();
+    pending = false;
     folderPath.SetLength(0);
     folderPath.Append(folder, static_cast<int32_t>(strlen(folder)));
     folderPath.Append("*.*", 3);
@@ -121,16 +119,16 @@ bool FolderListing::open(const char* folder)
     HANDLE found = FindFirstFileA(folderPath.CStr(), &entryOf(entryStorage));
     if (found == INVALID_HANDLE_VALUE)
         return false;
-    search = found;
+    search.reset(found);
     pending = true;
     return true;
 }
 
 bool FolderListing::next(TextBuffer& name, bool& isFolder)
 {
-    if (search == nullptr)
+    if (!search.valid())
         return false;
-    if (!pending && !FindNextFileA(static_cast<HANDLE>(search), &entryOf(entryStorage)))
+    if (!pending && !FindNextFileA(static_cast<HANDLE>(search.get()), &entryOf(entryStorage)))
         return false;
     pending = false;
     WIN32_FIND_DATAA& entry = entryOf(entryStorage);

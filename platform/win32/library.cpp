@@ -121,12 +121,12 @@ void traceLoadError(const char* path, const char* verdict, DWORD error)
 
 } // namespace
 
-bool RuntimeLibrary::load(const char* path)
+SystemResult RuntimeLibrary::load(const char* path)
 {
     unload();
     // No runtime was found: there is nothing to load, and the system would only search for "".
     if (path == nullptr || path[0] == 0)
-        return false;
+        return failureWithoutReason();
     HMODULE module = LoadLibraryA(path);
     DWORD error = GetLastError();
     TextBuffer bin = runtimeBinFolder(path);
@@ -134,8 +134,11 @@ bool RuntimeLibrary::load(const char* path)
         traceLoadError(path, "failed", error);
         if (bin.length > 0) {
             module = loadWithBinFolder(path, bin);
+            // The second attempt's reason is the one that stands.
             if (module == nullptr)
-                traceLoadError(path, "failed again with its bin folder on the search path", GetLastError());
+                error = GetLastError();
+            if (module == nullptr)
+                traceLoadError(path, "failed again with its bin folder on the search path", error);
             else
                 trace("library", path, "loaded with its bin folder on the search path");
         }
@@ -148,20 +151,17 @@ bool RuntimeLibrary::load(const char* path)
             searchPath.keep();
         }
     }
-    handle = module;
-    return module != nullptr;
+    handle.reset(module);
+    if (module == nullptr)
+        return SystemResult{false, systemErrorText(error)};
+    return SystemResult();
 }
 
 void* RuntimeLibrary::symbol(const char* name) const
 {
-    if (handle == nullptr)
+    if (!handle.valid())
         return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle.get()), name));
 }
 
-void RuntimeLibrary::unload()
-{
-    if (handle != nullptr)
-        FreeLibrary(static_cast<HMODULE>(handle));
-    handle = nullptr;
-}
+void LoadedLibraryTraits::close(Type library) { FreeLibrary(static_cast<HMODULE>(library)); }

@@ -10,18 +10,20 @@ HANDLE handleOf(intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 
 } // namespace
 
+void LogFileTraits::close(Type file) { CloseHandle(handleOf(file)); }
+
 bool SystemLogFiles::openForAppend(const char* path, uint64_t& size)
 {
-    closeFile();
+    file.reset();
     HANDLE opened = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE)
         return false;
-    file = reinterpret_cast<intptr_t>(opened);
+    file.reset(reinterpret_cast<intptr_t>(opened));
     DWORD high = 0;
     DWORD low = GetFileSize(opened, &high);
     if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
-        closeFile();
+        file.reset();
         return false;
     }
     size = (static_cast<uint64_t>(high) << 32) | low;
@@ -32,17 +34,12 @@ size_t SystemLogFiles::append(const char* bytes, size_t count)
 {
     DWORD written = 0;
     // A full disk fails the write, or leaves it short: either way 'written' tells.
-    if (file != -1)
-        WriteFile(handleOf(file), bytes, static_cast<DWORD>(count), &written, nullptr);
+    if (file.valid())
+        WriteFile(handleOf(file.get()), bytes, static_cast<DWORD>(count), &written, nullptr);
     return written;
 }
 
-void SystemLogFiles::closeFile()
-{
-    if (file != -1)
-        CloseHandle(handleOf(file));
-    file = -1;
-}
+void SystemLogFiles::closeFile() { file.reset(); }
 
 void SystemLogFiles::removeFile(const char* path) { DeleteFileA(path); }
 

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "platform/output_queue.h"
-#include "platform/win32/windows_api.h"
+#include "platform/win32/capture_threads.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ private:
     CriticalSection& lock;
 };
 
-// The capture lives until the process ends: its threads run to the last moment.
+// A started capture lives until the process ends: its threads run to the last moment.
 struct Capture {
     explicit Capture(CapturedOutputSink& sink) : log(sink), queue(queueCapacity) {}
 
@@ -48,14 +48,25 @@ struct Capture {
     bool writerHolding = false;
     EventHandle queued;
     FileHandle pipeReader;
+    // Set when the start failed after a thread was made: the thread ends before it touches the rest.
+    bool abandoned = false;
     char readBuffer[readSize];
 };
 
+struct CaptureTraits {
+    using Type = Capture*;
+    static Type empty() { return nullptr; }
+    static void close(Type capture) { delete capture; }
+};
+
+// Set once a start has succeeded, never before.
 Capture* theCapture = nullptr;
 
-DWORD WINAPI readOutput(LPVOID)
+DWORD WINAPI readOutput(LPVOID parameter)
 {
-    Capture& capture = *theCapture;
+    Capture& capture = *static_cast<Capture*>(parameter);
+    if (capture.abandoned)
+        return 0;
     for (;;) {
         DWORD count = 0;
         if (!ReadFile(capture.pipeReader.get(), capture.readBuffer, readSize, &count, nullptr))
@@ -66,9 +77,11 @@ DWORD WINAPI readOutput(LPVOID)
     }
 }
 
-DWORD WINAPI writeOutput(LPVOID)
+DWORD WINAPI writeOutput(LPVOID parameter)
 {
-    Capture& capture = *theCapture;
+    Capture& capture = *static_cast<Capture*>(parameter);
+    if (capture.abandoned)
+        return 0;
     ByteArray bytes;
     for (;;) {
         WaitForSingleObject(capture.queued.get(), INFINITE);
@@ -179,9 +192,16 @@ void redirectUniversalLibrary(HANDLE handle)
         registerAtExit(finishOutputCapture);
 }
 
+HANDLE startSystemThread(LPTHREAD_START_ROUTINE routine, void* parameter)
+{
+    return CreateThread(nullptr, 0, routine, parameter, CREATE_SUSPENDED, nullptr);
+}
+
 } // namespace
 
-bool startOutputCapture(CapturedOutputSink& sink)
+bool startOutputCapture(CapturedOutputSink& sink) { return startOutputCaptureWith(sink, startSystemThread); }
+
+bool startOutputCaptureWith(CapturedOutputSink& sink, SuspendedThreadStarter startThread)
 {
     if (theCapture != nullptr)
         return true;
@@ -189,23 +209,34 @@ bool startOutputCapture(CapturedOutputSink& sink)
     HANDLE writer = nullptr;
     if (!CreatePipe(&reader, &writer, nullptr, pipeSize))
         return false;
-    theCapture = new Capture(sink);
-    theCapture->pipeReader.reset(reader);
-    theCapture->queued.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    // Owned here until everything has started, so that a failure releases them all.
+    PipeHandle pipeWriter(writer);
+    ScopedHandle<CaptureTraits> capture(new Capture(sink));
+    capture.get()->pipeReader.reset(reader);
+    capture.get()->queued.reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     // The threads come first: a pipe that nobody reads would stop the program once it is full.
-    HANDLE threads[2] = {nullptr, nullptr};
-    if (theCapture->queued.valid()) {
-        threads[0] = CreateThread(nullptr, 0, readOutput, nullptr, 0, nullptr);
-        threads[1] = CreateThread(nullptr, 0, writeOutput, nullptr, 0, nullptr);
+    ThreadHandle reading;
+    ThreadHandle writing;
+    if (capture.get()->queued.valid()) {
+        reading.reset(startThread(readOutput, capture.get()));
+        writing.reset(startThread(writeOutput, capture.get()));
     }
-    for (HANDLE thread : threads) {
-        if (thread != nullptr)
-            CloseHandle(thread);
-    }
-    if (threads[0] == nullptr || threads[1] == nullptr) {
-        CloseHandle(writer);
+    if (!reading.valid() || !writing.valid()) {
+        // A thread that was made only looks at the capture and ends; then the capture can go.
+        capture.get()->abandoned = true;
+        for (ThreadHandle* thread : {&reading, &writing}) {
+            if (thread->valid()) {
+                ResumeThread(thread->get());
+                WaitForSingleObject(thread->get(), INFINITE);
+            }
+        }
         return false;
     }
+    theCapture = capture.take();
+    ResumeThread(reading.get());
+    ResumeThread(writing.get());
+    // From here the standard handles and descriptors hold the writing end for the rest of the process.
+    writer = pipeWriter.take();
 
     // The Java runtime's System.out and System.err take the standard handles when the VM starts.
     SetStdHandle(STD_OUTPUT_HANDLE, writer);

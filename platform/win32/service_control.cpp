@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/messages.h"
@@ -57,11 +58,15 @@ void traceAnswer(const char* request, bool accepted, DWORD error)
     trace("service manager", request, verdict);
 }
 
-// 'succeeded' as it was; a refusal is traced with the call's error code.
+// 'succeeded' as it was; a refusal is traced with the call's error code, which the trace leaves
+// in place for the caller's message.
 bool traceRefusal(bool succeeded, const char* call)
 {
-    if (!succeeded)
-        traceAnswer(call, false, GetLastError());
+    if (!succeeded) {
+        DWORD error = GetLastError();
+        traceAnswer(call, false, error);
+        SetLastError(error);
+    }
     return succeeded;
 }
 
@@ -70,14 +75,9 @@ class ServiceConfigChanger {
 public:
     ServiceConfigChanger() : advapi(LoadLibraryA("advapi32.dll"))
     {
-        if (advapi != nullptr)
+        if (advapi.valid())
             change = reinterpret_cast<ChangeConfig2>(
-                reinterpret_cast<void*>(GetProcAddress(advapi, "ChangeServiceConfig2A")));
-    }
-    ~ServiceConfigChanger()
-    {
-        if (advapi != nullptr)
-            FreeLibrary(advapi);
+                reinterpret_cast<void*>(GetProcAddress(advapi.get(), "ChangeServiceConfig2A")));
     }
     ServiceConfigChanger(const ServiceConfigChanger&) = delete;
     ServiceConfigChanger& operator=(const ServiceConfigChanger&) = delete;
@@ -92,7 +92,7 @@ public:
 
 private:
     typedef BOOL(WINAPI* ChangeConfig2)(SC_HANDLE, DWORD, LPVOID);
-    HMODULE advapi;
+    ModuleHandle advapi;
     ChangeConfig2 change = nullptr;
 };
 
@@ -317,25 +317,25 @@ int32_t nameListLength(const char* names)
 
 } // namespace
 
-RegistrationOutcome registerService(const ServiceRegistration& registration, uint32_t& refusedExtras)
+RegistrationResult registerService(const ServiceRegistration& registration, uint32_t& refusedExtras)
 {
     refusedExtras = 0;
     OSVERSIONINFOA version;
     ZeroMemory(&version, sizeof version);
     version.dwOSVersionInfoSize = sizeof version;
     if (!GetVersionExA(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT)
-        return RegistrationUnsupported;
+        return RegistrationResult{RegistrationUnsupported, TextBuffer()};
     // No path is what a path too long for the module-name buffer gives: registering it would
     // leave a service that can never start.
     if (registration.executable == nullptr || registration.executable[0] == 0)
-        return RegistrationFailed;
+        return RegistrationResult{RegistrationFailed, TextBuffer()};
     ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
     if (!traceRefusal(manager.valid(), "OpenSCManager"))
-        return RegistrationFailed;
+        return RegistrationResult{RegistrationFailed, lastSystemErrorText()};
     // Quoted, so that a path with spaces cannot be read as a shorter program plus arguments.
     TextBuffer binaryPath("\"");
     if (!binaryPath.Append(TextView(registration.executable)) || !binaryPath.Append(TextView("\"")))
-        return RegistrationFailed;
+        return RegistrationResult{RegistrationFailed, systemErrorText(ERROR_NOT_ENOUGH_MEMORY)};
     // The wide call with the texts converted from the ANSI code page is what CreateServiceA
     // does; made here, because Wine's CreateServiceA keeps only the first dependency.
     TextBuffer startName = startNameFor(registration);
@@ -353,9 +353,13 @@ RegistrationOutcome registerService(const ServiceRegistration& registration, uin
             registration.automatic || registration.delayed ? SERVICE_AUTO_START : SERVICE_DEMAND_START,
             SERVICE_ERROR_IGNORE, wideChars(path), nullptr, nullptr, wideChars(dependencies), wideChars(account),
             withPassword ? wideChars(password) : nullptr));
+    // The manager's reason, taken before anything else can change it.
+    TextBuffer refusal = service.valid() ? TextBuffer() : lastSystemErrorText();
     wipe(password);
-    if (!converted || !traceRefusal(service.valid(), "CreateService"))
-        return RegistrationFailed;
+    if (!converted)
+        return RegistrationResult{RegistrationFailed, TextBuffer()};
+    if (!traceRefusal(service.valid(), "CreateService"))
+        return RegistrationResult{RegistrationFailed, std::move(refusal)};
     ServiceConfigChanger changer;
     if (version.dwMajorVersion >= 5) {
         SERVICE_DESCRIPTIONA description;
@@ -371,22 +375,22 @@ RegistrationOutcome registerService(const ServiceRegistration& registration, uin
         preshutdown.dwPreshutdownTimeout = (2 * registration.stopTimeoutSeconds + 10) * 1000;
         changer.apply(service.get(), SERVICE_CONFIG_PRESHUTDOWN_INFO, &preshutdown, "preshutdown timeout");
     }
-    return Registered;
+    return RegistrationResult{Registered, TextBuffer()};
 }
 
-bool unregisterService(const char* name)
+SystemResult unregisterService(const char* name)
 {
     ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
     if (!traceRefusal(manager.valid(), "OpenSCManager"))
-        return false;
+        return lastSystemFailure();
     ServiceHandle service(OpenServiceA(manager.get(), name, SERVICE_ALL_ACCESS));
     if (!traceRefusal(service.valid(), "OpenService") || !traceRefusal(DeleteService(service.get()), "DeleteService"))
-        return false;
+        return lastSystemFailure();
     TextBuffer keyName = eventSourceKey(name);
     LONG removed = RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName.CStr());
     traceAnswer("event source removal", removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND,
                 static_cast<DWORD>(removed));
-    return true;
+    return SystemResult();
 }
 
 void reportServiceEvent(const char* name, const char* text)

@@ -19,7 +19,7 @@ struct KernelHandleTraits {
 // CreateFileA's handles, whose empty value is INVALID_HANDLE_VALUE.
 using FileHandle = ScopedHandle<KernelHandleTraits>;
 
-// Kernel handles whose empty value is null: mappings, threads, events.
+// Kernel handles whose empty value is null: mappings, threads, events, pipes.
 struct NullableKernelHandleTraits {
     using Type = HANDLE;
     static Type empty() { return nullptr; }
@@ -28,6 +28,15 @@ struct NullableKernelHandleTraits {
 using MappingHandle = ScopedHandle<NullableKernelHandleTraits>;
 using ThreadHandle = ScopedHandle<NullableKernelHandleTraits>;
 using EventHandle = ScopedHandle<NullableKernelHandleTraits>;
+using PipeHandle = ScopedHandle<NullableKernelHandleTraits>;
+
+// A library loaded with LoadLibrary, unloaded with FreeLibrary.
+struct ModuleTraits {
+    using Type = HMODULE;
+    static Type empty() { return nullptr; }
+    static void close(Type module) { FreeLibrary(module); }
+};
+using ModuleHandle = ScopedHandle<ModuleTraits>;
 
 struct RegistryKeyTraits {
     using Type = HKEY;

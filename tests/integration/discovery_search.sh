@@ -199,11 +199,17 @@ $S${sep}conf|not a file
 $S${sep}conf$sep$lib|not found
 EOF
 
-# A candidate that is accepted but does not load: the trace names the settings read, and the
-# system's reason the library did not load.
+# A candidate that is accepted but does not load: the message gives the system's reason the
+# library did not load, with or without WYR_DEBUG; the trace names the settings read and that reason.
 printf 'not a library' >"$scratch/conf/$lib"
 printf 'jre_order c\r\njvmdll %s\r\n' "$S${sep}conf$sep$lib" >"$app/launcher.cfg"
-expect_eq "launch with a library that does not load" $'Java Runtime Environment not found.\nstatus=1' "$(launch)"
+if [ "$target" = linux ]; then
+  load_reason="$S/conf/$lib: file too short"
+else
+  load_reason="error 193: Bad EXE format for %1."
+fi
+expect_eq "launch with a library that does not load" \
+  "Java Runtime Environment not found."$'\n'"The system's reason: $load_reason"$'\nstatus=1' "$(launch)"
 trace=$(strip_cr <"$scratch/trace")
 expect_contains "trace: the settings file" "wyr: settings $S${sep}app${sep}launcher.cfg: read, $(wc -c <"$app/launcher.cfg") bytes" "$trace"
 expect_contains "trace: no embedded settings" "wyr: settings embedded in the executable: none" "$trace"

@@ -68,21 +68,21 @@ CacheDirectory=wyr-unit
 Environment=XDG_CACHE_HOME=%C/wyr-unit'
 expected_unit="$plain_service$sandbox$install_section"
 
-# command | expected output | exit status | unit present | link present
+# command | expected output (\n between lines) | exit status | unit present | link present
 cases="/install|Service 'wyr-unit' installed successfully.|0|yes|no
-/install|Service 'wyr-unit' install failed.|1|yes|no
+/install|Service 'wyr-unit' install failed.\nThe system's reason: File exists|1|yes|no
 /status|Service 'wyr-unit' request failed.|1|yes|no
 /uninstall|Service 'wyr-unit' uninstalled successfully.|0|no|no
-/uninstall|Service 'wyr-unit' uninstall failed.|1|no|no
+/uninstall|Service 'wyr-unit' uninstall failed.\nThe system's reason: No such file or directory|1|no|no
 /stop|Service 'wyr-unit' is not installed.|1|no|no
 /install AUTO|Service 'wyr-unit' installed successfully.|0|yes|yes
-/install auto|Service 'wyr-unit' install failed.|1|yes|yes
+/install auto|Service 'wyr-unit' install failed.\nThe system's reason: File exists|1|yes|yes
 /Uninstall|Service 'wyr-unit' uninstalled successfully.|0|no|no"
 while IFS='|' read -r command output status unit_present link_present; do
   # shellcheck disable=SC2086
   actual=$("$app" $command)
   expect_eq "$command: exit status" "$status" "$?"
-  expect_eq "$command: output" "$output" "$actual"
+  expect_eq "$command: output" "${output//\\n/$'\n'}" "$actual"
   [ -f "$unit" ] && present=yes || present=no
   expect_eq "$command: unit present" "$unit_present" "$present"
   [ -L "$link" ] && present=yes || present=no
@@ -114,7 +114,8 @@ expect_eq "/install delayed: enabled as auto is" "$expected_unit" "$(cat "$link"
 # Installed already: the install fails, and nothing is said of a delayed start that was never asked for.
 actual=$("$app" /install delayed)
 expect_eq "/install delayed a second time: exit status" 1 $?
-expect_eq "/install delayed a second time: output" "Service 'wyr-unit' install failed." "$actual"
+expect_eq "/install delayed a second time: output" "Service 'wyr-unit' install failed.
+The system's reason: File exists" "$actual"
 "$app" /uninstall > /dev/null
 
 # A stop timeout in the settings file that is no number of seconds: 30 all the same, and said.
@@ -284,11 +285,22 @@ expect_eq "quote in the path: nothing written" "" "$(listing "$WYR_SYSTEMD_DIR" 
 
 # A unit of that name that someone else wrote stays as it was.
 printf '[Unit]\nDescription=theirs\n' > "$unit"
-expect_eq "foreign unit: output" "Service 'wyr-unit' install failed." "$("$app" /install auto)"
+expect_eq "foreign unit: output" "Service 'wyr-unit' install failed.
+The system's reason: File exists" "$("$app" /install auto)"
 expect_eq "foreign unit: unchanged" $'[Unit]\nDescription=theirs' "$(cat "$unit")"
 expect_eq "foreign unit: no link" "no" "$([ -L "$link" ] && echo yes || echo no)"
 
-# A folder that cannot be written: the install fails and leaves nothing behind.
-WYR_SYSTEMD_DIR="$scratch/missing/folder" "$app" /install > /dev/null
-expect_eq "missing folder exit status" 1 $?
+# A unit folder that cannot be had: the install fails, says the system's reason, and leaves
+# nothing behind.
+: > "$scratch/a file"
+while IFS='|' read -r label folder reason; do
+  actual=$(WYR_SYSTEMD_DIR="$folder" "$app" /install)
+  expect_eq "$label: exit status" 1 $?
+  expect_eq "$label: output" "Service 'wyr-unit' install failed.
+The system's reason: $reason" "$actual"
+done <<CASES
+missing unit folder|$scratch/missing/folder|No such file or directory
+a file in the unit folder's place|$scratch/a file/units|Not a directory
+CASES
+expect_eq "no unit folder: nothing made" "no" "$([ -e "$scratch/missing" ] && echo yes || echo no)"
 finish

@@ -73,7 +73,8 @@ run_traced() {
   trace=$(grep '^wyr: service manager' "$scratch/trace" | strip_cr)
 }
 run_traced reg /install auto
-expect_eq "second install: message" "Service 'reg$suffix' install failed." "$out"
+expect_eq "second install: message" "Service 'reg$suffix' install failed.
+The system's reason: error 1073: Service exists." "$out"
 expect_eq "second install: status" 1 "$status"
 expect_eq "second install: the manager's refusal" "wyr: service manager CreateService: refused (error 1073)" "$trace"
 ask config reg
@@ -85,7 +86,8 @@ expect_eq "uninstall: status" 0 "$status"
 ask config reg
 expect_contains "uninstall: the service is gone" "OpenServiceA failed 1060" "$answer"
 run_traced reg /uninstall
-expect_eq "second uninstall: message" "Service 'reg$suffix' uninstall failed." "$out"
+expect_eq "second uninstall: message" "Service 'reg$suffix' uninstall failed.
+The system's reason: error 1060: Service does not exist." "$out"
 expect_eq "second uninstall: status" 1 "$status"
 expect_eq "second uninstall: the manager's refusal" "wyr: service manager OpenService: refused (error 1060)" "$trace"
 

@@ -128,18 +128,26 @@ done
 echo "not a library" >"$scratch/libjvm-text.so"
 libm=$(ldconfig -p | awk '/libm\.so\.6 .*x86-64/ { print $NF; exit }')
 [ -f "$libm" ] || fail "no libm.so.6 found"
-while IFS='|' read -r label library option expected_status expected_out; do
+# The loader's reason, when a library it was given would not load, follows the message on a line
+# of its own; a missing file is never given to it.
+while IFS='|' read -r label library option expected_status expected_out expected_reason; do
   # Only the library given: a missing one would otherwise give way to the system default Java.
   pack broken --mainclass vmtest.Probe --jre-order c --jvmdll "$library" ${option:+--option "$option"}
   launch broken /test
+  expected="$expected_status $expected_out"
+  lines=1
+  if [ -n "$expected_reason" ]; then
+    expected+=$'\n'"The system's reason: $expected_reason"
+    lines=2
+  fi
   # The VM may explain its refusal first, on its own.
-  expect_eq "$label" "$expected_status $expected_out" "$status $(tail -1 <<<"$out")"
+  expect_eq "$label" "$expected" "$status $(tail -n "$lines" <<<"$out")"
   expect_not_contains "$label: main did not run" "argc=" "$out"
 done <<CASES
-not a library|$scratch/libjvm-text.so||1|Java Runtime Environment not found.
-missing file|$scratch/none/libjvm.so||1|Java Runtime Environment not found.
-no JNI_CreateJavaVM|$libm||2|Java Runtime Environment not valid.
-VM refuses its options|$jvm|-Xss1k|4|Java Virtual Machine starts failed.
+not a library|$scratch/libjvm-text.so||1|Java Runtime Environment not found.|$scratch/libjvm-text.so: file too short
+missing file|$scratch/none/libjvm.so||1|Java Runtime Environment not found.|
+no JNI_CreateJavaVM|$libm||2|Java Runtime Environment not valid.|
+VM refuses its options|$jvm|-Xss1k|4|Java Virtual Machine starts failed.|
 CASES
 
 # --- env lines and the workdir ------------------------------------------------------------------

@@ -113,18 +113,18 @@ expect_contains "the VM's own thread" "JNI_CreateJavaVM thread: another" "$log"
 
 # --- every outcome: message, exit status, and how far the launch got -------------------------------
 printf 'minjre\r\n' >"$scratch/empty-minjre.txt"
-# label | double | script | wyr-pack flags | status | output | in the log | not in the log
+# label | double | script | wyr-pack flags | status | output (\n between lines) | in the log | not in the log
 while IFS='|' read -r label double script flags expected_status expected_out wanted unwanted; do
   runtime "$double" "$script"
   eval "pack outcome $flags"
   launch outcome /test
   expect_eq "$label: status" "$expected_status" "$status"
-  expect_eq "$label: output" "$expected_out" "$out"
+  expect_eq "$label: output" "${expected_out//\\n/$'\n'}" "$out"
   [ -z "$wanted" ] || expect_contains "$label: log" "$wanted" "$log"
   [ -z "$unwanted" ] || expect_not_contains "$label: log" "$unwanted" "$log"
 done <<'CASES'
 no runtime file|||--mainclass app.Main|1|Java Runtime Environment not found.||
-not a library|text||--mainclass app.Main|1|Java Runtime Environment not found.||
+not a library|text||--mainclass app.Main|1|Java Runtime Environment not found.\nThe system's reason: error 193: Bad EXE format for %1.||
 library without JNI_CreateJavaVM|no_entry||--mainclass app.Main|2|Java Runtime Environment not valid.||JNI_CreateJavaVM
 creation fails|plain|create fail|--mainclass app.Main|4|Java Virtual Machine starts failed.|JNI_CreateJavaVM -> -1|FindClass
 creation fails otherwise|plain|create fail -6|--mainclass app.Main|4|Java Virtual Machine starts failed.|JNI_CreateJavaVM -> -6|FindClass
@@ -169,7 +169,9 @@ while IFS='|' read -r label double dependency; do
     expect_contains "$label: the runtime's own library loads later" "load $here\\jre\\bin\\jvmnative.dll -> loaded" "$log"
     expect_contains "$label: the current folder is still searched" "load workdll.dll -> loaded" "$log"
   else
-    expect_eq "$label" "1 Java Runtime Environment not found." "$status $out"
+    # The second attempt's reason: what jvm.dll imports is not there.
+    expect_eq "$label" "1 Java Runtime Environment not found.
+The system's reason: error 126: Module not found." "$status $out"
   fi
 done <<'CASES'
 bin folder: loaded on the second attempt|bin_folder/bin/server|yes

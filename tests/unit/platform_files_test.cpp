@@ -101,6 +101,35 @@ TEST_F(PlatformFiles, FolderListingNamesEachEntryOnce)
     EXPECT_FALSE(missing.next(name, isFolder));
 }
 
+TEST_F(PlatformFiles, FolderListingOpenedAgainListsOnlyTheNewFolder)
+{
+    FolderListing listing;
+    TextBuffer name;
+    bool isFolder = false;
+    const std::string sub = path("sub") + folderSeparator;
+    const std::string missing = path("missing") + folderSeparator;
+
+    // Each search a listing opens is released by the next open, not only by the destructor.
+    ASSERT_TRUE(listing.open(root.c_str()));
+    size_t before = openHandleCount();
+    ASSERT_GT(before, 0u);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(listing.open(root.c_str()));
+    EXPECT_EQ(openHandleCount(), before);
+
+    // A folder that cannot be listed leaves nothing of the one before to list.
+    EXPECT_FALSE(listing.open(missing.c_str()));
+    EXPECT_FALSE(listing.next(name, isFolder));
+
+    ASSERT_TRUE(listing.open(sub.c_str()));
+    std::set<std::string> names;
+    while (listing.next(name, isFolder))
+        names.insert(text(name));
+    names.erase(".");
+    names.erase("..");
+    EXPECT_TRUE(names.empty());
+}
+
 TEST_F(PlatformFiles, DirectoryEntryExistsMatchesTheLastPartAsAPattern)
 {
     struct Case {

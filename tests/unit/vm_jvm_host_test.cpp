@@ -61,18 +61,39 @@ TEST(JvmHost, ReleaseOfAFreshOrReleasedHostDoesNothing)
     EXPECT_EQ(host.vm, nullptr);
 }
 
-TEST(JvmHost, UnloadableLibrariesGiveOneAndKeepTheOptions)
+TEST(JvmHost, UnloadableLibrariesGiveOneWithTheLoadersReasonAndKeepTheOptions)
 {
     std::string notALibrary = fs::temp_directory_path() / "wyr-not-a-library.so";
-    std::ofstream(notALibrary) << "this is text, not an ELF file\n";
-    for (const std::string& path : {std::string(), std::string("/nonexistent/libjvm.so"), notALibrary}) {
+    {
+        // Longer than an ELF header, so that the loader reads one and finds it wrong.
+        std::ofstream text(notALibrary);
+        for (int line = 0; line < 8; ++line)
+            text << "this is text, not an ELF file\n";
+    }
+    struct Case {
+        std::string path;
+        // What the loader's reason says; none where nothing was loaded.
+        std::string reason;
+    };
+    const Case cases[] = {
+        {std::string(), std::string()},
+        {"/nonexistent/libjvm.so", "No such file or directory"},
+        {notALibrary, "invalid ELF header"},
+    };
+    for (const Case& c : cases) {
         JvmHost host;
         host.addOption("-Xmx8m");
         host.addOption("-Da=1");
         host.addOption("-Xmx8m");
-        EXPECT_EQ(host.createVm(path.c_str()), 1) << path;
-        EXPECT_FALSE(host.library.loaded()) << path;
-        EXPECT_EQ(listed(host), "-Xmx8m|-Da=1|-Xmx8m|") << path;
+        VmCreation created = host.createVm(c.path.c_str());
+        EXPECT_EQ(created.failure, 1) << c.path;
+        std::string reason(created.reason.chars, static_cast<size_t>(created.reason.length));
+        if (c.reason.empty())
+            EXPECT_EQ(reason, "") << c.path;
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.path << ": " << reason;
+        EXPECT_FALSE(host.library.loaded()) << c.path;
+        EXPECT_EQ(listed(host), "-Xmx8m|-Da=1|-Xmx8m|") << c.path;
     }
     fs::remove(notALibrary);
 }
@@ -83,7 +104,7 @@ TEST(JvmHost, LibraryWithoutEntryPointGivesTwoAndStaysLoaded)
     ASSERT_FALSE(libm.empty());
     JvmHost host;
     host.addOption("-Dkept=1");
-    EXPECT_EQ(host.createVm(libm.c_str()), 2);
+    EXPECT_EQ(host.createVm(libm.c_str()).failure, 2);
     EXPECT_TRUE(host.library.loaded());
     EXPECT_EQ(host.vm, nullptr);
     EXPECT_EQ(listed(host), "-Dkept=1|");
@@ -105,7 +126,7 @@ TEST(JvmHost, LostOptionFailsCreationWithoutStartingTheVm)
     EXPECT_FALSE(host.addOption("-Dlost=1"));
     host.options.block.length = realLength;
     EXPECT_EQ(host.options.Count(), 1);
-    EXPECT_EQ(host.createVm(runtime.c_str()), 4);
+    EXPECT_EQ(host.createVm(runtime.c_str()).failure, 4);
     EXPECT_EQ(host.vm, nullptr);
     EXPECT_EQ(host.options.Count(), 0);
     EXPECT_EQ(host.options.block.chars, nullptr);

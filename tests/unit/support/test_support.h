@@ -1,6 +1,7 @@
 // What a unit test sets up that each system does its own way: environment variables, scratch folders, registry keys.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -23,3 +24,6 @@ bool writeMachineRegistryString(const char* key, const char* name, const std::st
 bool writeMachineRegistryNumber(const char* key, const char* name, uint32_t number);
 // Removes 'key' below the machine root with all below it.
 void removeMachineRegistryKey(const char* key);
+
+// How many handles or descriptors the process holds open now: what a leak makes grow.
+size_t openHandleCount();
