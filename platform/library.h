@@ -1,19 +1,17 @@
 // Loading the Java runtime library into the process and finding its entry points.
 #pragma once
 
-#include "platform/handle.h"
 #include "platform/system_error.h"
 
-// A loaded library as the platform keeps it, unloaded by the platform's own call.
-struct LoadedLibraryTraits {
-    using Type = void*;
-    static Type empty() { return nullptr; }
-    static void close(Type library);
-};
-
-// Owns one loaded library; the destructor unloads it.
+// Owns one loaded library; the destructor unloads it. It keeps the handle itself rather than in a
+// ScopedHandle: with one inside, MinGW's i686 link-time optimiser stops with an internal error in
+// its dead store pass over the launcher's entry.
 class RuntimeLibrary {
 public:
+    RuntimeLibrary() = default;
+    RuntimeLibrary(const RuntimeLibrary&) = delete;
+    RuntimeLibrary& operator=(const RuntimeLibrary&) = delete;
+    ~RuntimeLibrary() { unload(); }
 
     // Loads the library at 'path' exactly as given; an empty path loads nothing (and has no
     // reason). Where the platform keeps the runtime's own dependencies beside it, a failed first
@@ -21,12 +19,12 @@ public:
     // loads. A failure carries the system loader's reason.
     SystemResult load(const char* path);
     void* symbol(const char* name) const;
-    void unload() { handle.reset(); }
-    bool loaded() const { return handle.valid(); }
+    void unload();
+    bool loaded() const { return handle != nullptr; }
     // Leaves the library loaded for the rest of the process: a library whose threads and
     // windows outlive the launcher's use of it must not be unloaded under them.
-    void keepLoaded() { handle.take(); }
+    void keepLoaded() { handle = nullptr; }
 
 private:
-    ScopedHandle<LoadedLibraryTraits> handle;
+    void* handle = nullptr;
 };

@@ -13,8 +13,8 @@ SystemResult RuntimeLibrary::load(const char* path)
         return failureWithoutReason();
     // HotSpot leaves threads and handlers behind after DestroyJavaVM, so its code must stay
     // mapped when the handle is closed.
-    handle.reset(dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE));
-    if (!handle.valid()) {
+    handle = dlopen(path, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    if (handle == nullptr) {
         // dlerror names the file and the cause: missing, wrong class, an unresolved import.
         const char* error = dlerror();
         trace("library", path, error != nullptr ? error : "failed");
@@ -24,6 +24,11 @@ SystemResult RuntimeLibrary::load(const char* path)
     return SystemResult();
 }
 
-void* RuntimeLibrary::symbol(const char* name) const { return handle.valid() ? dlsym(handle.get(), name) : nullptr; }
+void* RuntimeLibrary::symbol(const char* name) const { return handle != nullptr ? dlsym(handle, name) : nullptr; }
 
-void LoadedLibraryTraits::close(Type library) { dlclose(library); }
+void RuntimeLibrary::unload()
+{
+    if (handle != nullptr)
+        dlclose(handle);
+    handle = nullptr;
+}

@@ -151,7 +151,7 @@ SystemResult RuntimeLibrary::load(const char* path)
             searchPath.keep();
         }
     }
-    handle.reset(module);
+    handle = module;
     if (module == nullptr)
         return SystemResult{false, systemErrorText(error)};
     return SystemResult();
@@ -159,9 +159,14 @@ SystemResult RuntimeLibrary::load(const char* path)
 
 void* RuntimeLibrary::symbol(const char* name) const
 {
-    if (!handle.valid())
+    if (handle == nullptr)
         return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle.get()), name));
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
 
-void LoadedLibraryTraits::close(Type library) { FreeLibrary(static_cast<HMODULE>(library)); }
+void RuntimeLibrary::unload()
+{
+    if (handle != nullptr)
+        FreeLibrary(static_cast<HMODULE>(handle));
+    handle = nullptr;
+}
