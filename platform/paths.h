@@ -15,6 +15,10 @@ extern const char* const javaHomeFolders[];
 
 bool isFolderSeparator(char c);
 
+// Where the last name of the 'length' characters of 'path' starts: just after its last folder
+// separator, 0 when it has none. The folder part is the 'lastNameStart - 1' characters before it.
+int32_t lastNameStart(const char* path, int32_t length);
+
 // True for a path that is not to be joined to a folder.
 bool isAbsolutePath(const char* path);
 

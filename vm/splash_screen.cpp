@@ -63,10 +63,8 @@ TextBuffer splashLibraryPath(const char* jvmPath)
 {
     TextBuffer path(jvmPath);
     for (int pass = 0; pass < 2; ++pass) {
-        int32_t end = path.length - 1;
-        while (end >= 0 && path.chars[end] != folderSeparator && path.chars[end] != '/')
-            --end;
-        path.SetLength(end < 0 ? 0 : end);
+        int32_t start = lastNameStart(path.chars, path.length);
+        path.SetLength(start == 0 ? 0 : start - 1);
     }
     path.Append(&folderSeparator, 1);
     path.Append(TextView(splashLibraryName));

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
 #include "platform/posix/folder_chain.h"
 #include "platform/posix/resolved_path.h"
 #include "platform/process.h"
@@ -65,9 +66,10 @@ bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown)
         return false;
     while (base.length > 1 && base.chars[base.length - 1] == '/')
         base.SetLength(base.length - 1);
-    int32_t slash = base.length - 1;
-    while (slash > 0 && base.chars[slash] != '/')
-        --slash;
+    // The base is absolute: its last separator is at 0 at least.
+    int32_t slash = lastNameStart(base.chars, base.length) - 1;
+    if (slash < 0)
+        slash = 0;
     // Links above the base are resolved first; what they lead to is then opened and checked
     // folder by folder from the root, so that every folder the cache hangs from belongs to root or
     // this user and no other account may write it (a sticky one aside).

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/handle.h"
+#include "platform/paths.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/new_file.h"
 
@@ -50,8 +51,7 @@ bool directoryEntryExists(const char* path)
     // names none, and only that component may be a pattern.
     if (path == nullptr || path[0] == 0)
         return false;
-    const char* separator = strrchr(path, '/');
-    const char* last = separator == nullptr ? path : separator + 1;
+    const char* last = path + lastNameStart(path, static_cast<int32_t>(strlen(path)));
     if (*last == 0)
         return false;
     if (strpbrk(last, "*?") == nullptr) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
 #include "platform/posix/folder_chain.h"
 #include "platform/posix/resolved_path.h"
 
@@ -16,16 +17,15 @@ namespace {
 // The folder part of 'path' (without its last separator, "/" for the root) and its last name.
 void splitLastName(const char* path, TextBuffer& folder, TextBuffer& name)
 {
-    const char* slash = strrchr(path, '/');
+    int32_t length = static_cast<int32_t>(strlen(path));
+    int32_t start = lastNameStart(path, length);
     folder.SetLength(0);
     name.SetLength(0);
-    if (slash == nullptr) {
+    if (start == 0)
         folder.Append(".", 1);
-        name.Append(path, static_cast<int32_t>(strlen(path)));
-        return;
-    }
-    folder.Append(path, slash == path ? 1 : static_cast<int32_t>(slash - path));
-    name.Append(slash + 1, static_cast<int32_t>(strlen(slash + 1)));
+    else
+        folder.Append(path, start == 1 ? 1 : start - 1);
+    name.Append(path + start, length - start);
 }
 
 TextBuffer resolvedPath(const char* path)

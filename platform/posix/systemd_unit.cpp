@@ -1,4 +1,5 @@
 // The text of a service's systemd unit: its command, dependencies, account and sandbox.
+#include "platform/paths.h"
 #include "platform/posix/systemd_unit.h"
 
 #include <grp.h>
@@ -147,8 +148,8 @@ void appendSandbox(TextBuffer& unit, const ServiceRegistration& registration)
     unit.Append(TextView(underHomeFolders(executable) ? "\nProtectHome=read-only" : "\nProtectHome=yes"));
     // The program may write beside itself, as it may when it runs outside the service.
     unit.Append(TextView("\nReadWritePaths="));
-    const char* lastSlash = strrchr(executable, '/');
-    appendQuotedPath(unit, executable, lastSlash == executable ? 1 : static_cast<size_t>(lastSlash - executable));
+    int32_t nameStart = lastNameStart(executable, static_cast<int32_t>(strlen(executable)));
+    appendQuotedPath(unit, executable, nameStart <= 1 ? 1 : static_cast<size_t>(nameStart - 1));
     // A missing working folder must not keep the unit from starting: the launcher then names it
     // in its message (systemd's "-" passes over a path that does not exist).
     if (registration.workingFolder != nullptr && registration.workingFolder[0] != 0) {

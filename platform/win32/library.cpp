@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/paths.h"
 #include "platform/trace.h"
 #include "platform/win32/windows_api.h"
 #include "text/text_buffer.h"
@@ -16,12 +17,10 @@ TextBuffer runtimeBinFolder(const char* path)
 {
     TextBuffer folder(path);
     for (int pass = 0; pass < 2; ++pass) {
-        int32_t end = folder.length - 1;
-        while (end >= 0 && folder.chars[end] != '\\' && folder.chars[end] != '/')
-            --end;
-        if (end < 0)
+        int32_t start = lastNameStart(folder.chars, folder.length);
+        if (start == 0)
             return TextBuffer();
-        folder.SetLength(end);
+        folder.SetLength(start - 1);
     }
     return folder;
 }

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "platform/paths.h"
 #include "platform/win32/account_security.h"
 
 namespace {
@@ -10,10 +11,8 @@ namespace {
 // The length of the folder part of 'path', its last separator left out; 0 when there is none.
 int32_t folderLength(const TextBuffer& path)
 {
-    int32_t end = path.length;
-    while (end > 0 && path.chars[end - 1] != '\\' && path.chars[end - 1] != '/')
-        --end;
-    return end > 0 ? end - 1 : 0;
+    int32_t start = lastNameStart(path.chars, path.length);
+    return start > 0 ? start - 1 : 0;
 }
 
 // A folder's path as GetFileSecurity takes it: a drive's root keeps its separator.

@@ -57,6 +57,7 @@ done <<'CASES'
 1|--jvmdll does not go with --runtime|--runtime "$jdk17" --jvmdll x -o out app.jar
 1|--jre-order does not go with --runtime|--runtime "$jdk17" --jre-order e -o out app.jar
 1|'taken' exists already|--runtime "$jdk17" -o taken app.jar
+1|cannot read the launcher 'nothing': not a regular file|--runtime "$jdk17" --launcher nothing -o out app.jar
 2|make an application folder: give --runtime JDK|--jlink "$jdk17" -o out app.jar
 2|--runtime given twice|--runtime "$jdk17" --runtime "$jdk17" -o out app.jar
 CASES

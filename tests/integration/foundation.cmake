@@ -11,6 +11,8 @@ endif()
 wyr_integration_test(layer_check layer_check.sh LABELS tools)
 # The one list of targets, the presets and wyr-pack against it.
 wyr_integration_test(targets_list targets_list.sh LABELS tools)
+# Every source file names its licence.
+wyr_integration_test(licence_lines licence_lines.sh LABELS tools)
 # shellcheck over the scripts of tools/ and tests/.
 wyr_integration_test(shell_check shell_check.sh LABELS tools)
 # clang-format over the C and C++ files.

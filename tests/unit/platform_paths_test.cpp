@@ -1,4 +1,6 @@
 // How the platform spells paths, the path limit it keeps, and the relative-path rule built on both.
+#include <string.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,6 +66,23 @@ TEST(PlatformPathSpelling, SeparatorsAndAbsolutePaths)
 
 // An absolute path stands as written; any other is joined to a folder, here the executable's,
 // since nothing of these names exists.
+TEST(PlatformPathSpelling, TheLastNameStartsAfterTheLastSeparator)
+{
+    struct Case {
+        const char* path;
+        int32_t posix;
+        int32_t windows;
+    };
+    for (const Case& c :
+         {Case{"", 0, 0}, Case{"name", 0, 0}, Case{"/name", 1, 1}, Case{"/a/b/name.so", 5, 5}, Case{"folder/", 7, 7},
+          Case{"a\\b\\jvm.dll", 0, 5}, Case{"C:\\x/y\\z", 5, 7}, Case{"a/b\\c", 2, 4}}) {
+        int32_t expected = windowsPaths ? c.windows : c.posix;
+        EXPECT_EQ(lastNameStart(c.path, static_cast<int32_t>(strlen(c.path))), expected) << c.path;
+    }
+    // Only the given length counts: a separator past it is not seen.
+    EXPECT_EQ(lastNameStart("ab/cd", 2), 0);
+}
+
 TEST_F(PlatformPaths, AbsolutePathsStandAsWritten)
 {
     struct Case {

@@ -155,8 +155,8 @@ int runFolder(const PackOptions& options, const FolderExtras& extras)
         return failure(problem);
     std::vector<uint8_t> head;
     std::string launcherSystem, launcherMachine;
-    if (!readProgramHead(nativePath(launcher), head))
-        return failure("cannot read the launcher " + inQuotes(launcher));
+    if (!readProgramHead(nativePath(launcher), head, problem))
+        return failure("cannot read the launcher " + inQuotes(launcher) + ": " + problem);
     if (!programSystem(head, launcherSystem, launcherMachine))
         return failure(inQuotes(launcher) + " is not a wyr launcher");
 
@@ -235,9 +235,10 @@ std::string folderExecutable(const std::string& folder, std::string& problem)
     std::vector<std::string> launchers;
     for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
         std::vector<uint8_t> head;
-        std::string system, machine;
+        std::string system, machine, unread;
         std::error_code kind;
-        if (entry->is_regular_file(kind) && readProgramHead(entry->path(), head) &&
+        // A file that cannot be read is no launcher to choose.
+        if (entry->is_regular_file(kind) && readProgramHead(entry->path(), head, unread) &&
             programSystem(head, system, machine))
             launchers.push_back(narrowName(entry->path()));
     }

@@ -80,7 +80,7 @@ bool readPieces(const fs::path& path, Take take, std::string& problem)
         size_t size = static_cast<size_t>(std::min<uint64_t>(pieceSize, file.size() - at));
         piece.resize(size);
         if (!file.read(at, size, piece.data())) {
-            problem = "read error";
+            problem = file.readProblem();
             return false;
         }
         at += size;

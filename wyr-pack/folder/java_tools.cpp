@@ -119,14 +119,16 @@ bool linksFromJmods(const JdkFacts& target, std::string& problem)
 
 } // namespace
 
-bool readProgramHead(const fs::path& path, std::vector<uint8_t>& bytes)
+bool readProgramHead(const fs::path& path, std::vector<uint8_t>& bytes, std::string& reason)
 {
     InputFile file;
-    std::string reason;
     if (!file.open(narrowName(path), reason))
         return false;
     bytes.resize(static_cast<size_t>(std::min<uint64_t>(file.size(), 64 << 10)));
-    return file.read(0, bytes.size(), bytes.data());
+    if (file.read(0, bytes.size(), bytes.data()))
+        return true;
+    reason = file.readProblem();
+    return false;
 }
 
 bool programSystem(const std::vector<uint8_t>& bytes, std::string& system, std::string& machine)
@@ -165,7 +167,9 @@ bool readJdkFacts(const std::string& home, JdkFacts& facts, std::string& problem
         fs::path windows = nativePath(home) / "bin" / "server" / "jvm.dll";
         fs::path linux = nativePath(home) / "lib" / "server" / "libjvm.so";
         std::string system, machine;
-        if ((readProgramHead(windows, head) || readProgramHead(linux, head)) && programSystem(head, system, machine)) {
+        std::string unread;
+        if ((readProgramHead(windows, head, unread) || readProgramHead(linux, head, unread)) &&
+            programSystem(head, system, machine)) {
             facts.system = facts.system.empty() ? system : facts.system;
             facts.machine = facts.machine.empty() ? machine : facts.machine;
         }
@@ -184,8 +188,13 @@ bool hostSystem(std::string& system, std::string& machine, std::string& problem)
 {
     TextBuffer own = executableFilePath();
     std::vector<uint8_t> head;
-    if (own.length == 0 || !readProgramHead(nativePath(own.CStr()), head) || !programSystem(head, system, machine)) {
-        problem = "cannot read wyr-pack's own executable to tell the system it runs on";
+    std::string reason = "the system does not name it";
+    if (own.length == 0 || !readProgramHead(nativePath(own.CStr()), head, reason)) {
+        problem = "cannot read wyr-pack's own executable to tell the system it runs on: " + reason;
+        return false;
+    }
+    if (!programSystem(head, system, machine)) {
+        problem = "wyr-pack's own executable is of no kind it knows, so it cannot tell the system it runs on";
         return false;
     }
     return true;

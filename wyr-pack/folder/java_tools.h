@@ -22,8 +22,8 @@ struct JdkFacts {
     bool hasJmods = false;
 };
 
-// The first bytes of a program file, enough for its headers; false when it cannot be read.
-bool readProgramHead(const std::filesystem::path& path, std::vector<uint8_t>& bytes);
+// The first bytes of a program file, enough for its headers; false, with the reason, when it cannot be read.
+bool readProgramHead(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& reason);
 
 // The system and processor of the program in 'bytes': an ELF file is Linux, a PE file Windows.
 // False when it is neither.

@@ -35,12 +35,18 @@ public:
     uint64_t size() const override { return length; }
     bool read(uint64_t offset, size_t count, uint8_t* out) override
     {
-        return offset <= length && count <= length - offset && whole.read(offset, count, out);
+        pastSignature = offset > length || count > length - offset;
+        return !pastSignature && whole.read(offset, count, out);
+    }
+    std::string readProblem() const override
+    {
+        return pastSignature ? "that byte lies in the signature" : whole.readProblem();
     }
 
 private:
     ZipSource& whole;
     uint64_t length;
+    bool pastSignature = false;
 };
 
 void printDesktopResources(const uint8_t* bytes, size_t size)
@@ -137,7 +143,7 @@ int runInspect(const std::string& path)
     // A signature ends the file: the launcher and its archive are what comes before it.
     std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(file.size(), 64 << 10)));
     if (!file.read(0, head.size(), head.data()))
-        return failure("cannot read " + inQuotes(path) + ": read error");
+        return failure("cannot read " + inQuotes(path) + ": " + file.readProblem());
     CertificateTable signature;
     if (!findTrailingCertificateTable(head.data(), head.size(), static_cast<size_t>(file.size()), signature))
         signature = CertificateTable();
@@ -150,7 +156,7 @@ int runInspect(const std::string& path)
     uint64_t imageBytes = read == ZipProblem::none ? listing.archiveStart : std::min(unsignedPart.size(), largestImage);
     std::vector<uint8_t> bytes(static_cast<size_t>(imageBytes));
     if (!file.read(0, bytes.size(), bytes.data()))
-        return failure("cannot read " + inQuotes(path) + ": read error");
+        return failure("cannot read " + inQuotes(path) + ": " + file.readProblem());
     LauncherImage image;
     if (!findServiceBlocks(bytes.data(), bytes.size(), image, problem, true))
         return failure(inQuotes(path) + " is not a wyr launcher: " + problem);
@@ -170,7 +176,7 @@ int runInspect(const std::string& path)
         std::string comment(listing.commentSize, '\0');
         if (!comment.empty() &&
             !file.read(listing.commentOffset, comment.size(), reinterpret_cast<uint8_t*>(&comment[0])))
-            return failure("cannot read " + inQuotes(path) + ": read error");
+            return failure("cannot read " + inQuotes(path) + ": " + file.readProblem());
         printOutput("settings text: %zu bytes\n", comment.size());
         size_t start = 0;
         while (start < comment.size()) {

@@ -61,7 +61,7 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::st
     bytes.resize(static_cast<size_t>(file.size()));
     if (!file.read(0, bytes.size(), bytes.data())) {
         bytes.clear();
-        reason = "read error";
+        reason = file.readProblem();
         return false;
     }
     return true;
@@ -129,10 +129,30 @@ bool InputFile::open(const std::string& path, std::string& reason)
 
 bool InputFile::read(uint64_t offset, size_t count, uint8_t* out)
 {
-    if (stream == nullptr || offset > length || count > length - offset)
+    if (stream == nullptr) {
+        lastReadProblem = "the file is not open";
         return false;
-    return count == 0 ||
-           (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0 && fread(out, 1, count, stream) == count);
+    }
+    if (offset > length || count > length - offset) {
+        lastReadProblem = "byte " + std::to_string(offset + count) + " lies past its end at " + std::to_string(length);
+        return false;
+    }
+    if (count == 0)
+        return true;
+    errno = 0;
+    if (fseeko(stream, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        lastReadProblem = strerror(errno);
+        return false;
+    }
+    size_t got = fread(out, 1, count, stream);
+    if (got == count)
+        return true;
+    // A short read without an error is a file that shrank since it was opened.
+    lastReadProblem = ferror(stream) && errno != 0
+                          ? std::string(strerror(errno))
+                          : "it ends at byte " + std::to_string(offset + got) + ", shorter than the " +
+                                std::to_string(length) + " bytes it had when opened";
+    return false;
 }
 
 OutputFile::~OutputFile() { discard(); }

@@ -39,10 +39,13 @@ public:
     bool open(const std::string& path, std::string& reason);
     uint64_t size() const override { return length; }
     bool read(uint64_t offset, size_t count, uint8_t* out) override;
+    // The system's reason, or where the file ended.
+    std::string readProblem() const override { return lastReadProblem; }
 
 private:
     FILE* stream = nullptr;
     uint64_t length = 0;
+    std::string lastReadProblem;
 };
 
 // Written beside its target under a temporary name and renamed over it by commit(); removed

@@ -65,7 +65,7 @@ bool writePackage(OutputFile& output, const std::vector<uint8_t>& stub, const La
             size_t count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), piece.size - done));
             if (!jar.read(piece.offset + done, count, buffer.data())) {
                 problem = "cannot read the JAR " + inQuotes(jars[piece.source]) + " at byte " +
-                          std::to_string(piece.offset + done);
+                          std::to_string(piece.offset + done) + ": " + jar.readProblem();
                 return false;
             }
             if (!put(buffer.data(), count))

@@ -185,7 +185,7 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
     uint64_t tailStart = size > zipEndRecordSize + zipLargestComment ? size - zipEndRecordSize - zipLargestComment : 0;
     std::vector<uint8_t> tail(static_cast<size_t>(size - tailStart));
     if (!source.read(tailStart, tail.size(), tail.data())) {
-        detail = "the file cannot be read";
+        detail = "the file cannot be read: " + source.readProblem();
         return ZipProblem::truncated;
     }
     size_t endInTail = 0;
@@ -225,7 +225,7 @@ ZipProblem readZipListing(ZipSource& source, ZipListing& listing, std::string& d
     std::vector<uint8_t>& directory = listing.directory;
     directory.resize(static_cast<size_t>(extent.size));
     if (!source.read(centralStart, directory.size(), directory.data())) {
-        detail = "the central directory cannot be read";
+        detail = "the central directory cannot be read: " + source.readProblem();
         return ZipProblem::truncated;
     }
 
@@ -332,7 +332,7 @@ ZipProblem readEntryData(ZipSource& source, const ZipEntry& entry, size_t limit,
     }
     std::vector<uint8_t> packed(static_cast<size_t>(entry.compressedSize));
     if (!source.read(entry.dataOffset, packed.size(), packed.data())) {
-        detail = "the data of entry " + entry.name + " cannot be read";
+        detail = "the data of entry " + entry.name + " cannot be read: " + source.readProblem();
         return ZipProblem::truncated;
     }
     if (entry.method == 0) {
