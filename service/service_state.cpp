@@ -43,7 +43,8 @@ struct Handler {
 // under a running call. Shares are counted under the state lock, so they are only made and let
 // go with the lock held; the global reference is deleted by the destructor of the last share
 // let go, which runs outside the lock (no JNI call is made under it) and before its thread
-// detaches, through that thread's environment.
+// detaches, through that thread's environment. A share never let go keeps its handler, as the
+// state's does when the process ends.
 class HandlerShare {
 public:
     HandlerShare() = default;
@@ -66,19 +67,6 @@ public:
         if (deleteThrough != nullptr)
             deleteThrough->DeleteGlobalRef(unshared->handler.object);
         delete unshared;
-    }
-
-    void swap(HandlerShare& other)
-    {
-        Shared* otherShared = other.shared;
-        Shared* otherUnshared = other.unshared;
-        JNIEnv* otherDeleteThrough = other.deleteThrough;
-        other.shared = shared;
-        other.unshared = unshared;
-        other.deleteThrough = deleteThrough;
-        shared = otherShared;
-        unshared = otherUnshared;
-        deleteThrough = otherDeleteThrough;
     }
 
     // With the lock held: another share in the same handler, or none when there is none.
@@ -111,6 +99,20 @@ private:
         Handler handler;
         int shares;
     };
+
+    void swap(HandlerShare& other)
+    {
+        Shared* otherShared = other.shared;
+        Shared* otherUnshared = other.unshared;
+        JNIEnv* otherDeleteThrough = other.deleteThrough;
+        other.shared = shared;
+        other.unshared = unshared;
+        other.deleteThrough = deleteThrough;
+        shared = otherShared;
+        unshared = otherUnshared;
+        deleteThrough = otherDeleteThrough;
+    }
+
     Shared* shared = nullptr;
     // Set once the last share is let go: the destructor deletes it.
     Shared* unshared = nullptr;
