@@ -132,7 +132,8 @@ void JNICALL callStaticVoidMethod(JNIEnv*, jclass type, jmethodID method, va_lis
 jclass JNICALL getObjectClass(JNIEnv*, jobject object)
 {
     entered();
-    bool handler = object == reinterpret_cast<jobject>(&handlerObject) || object == reinterpret_cast<jobject>(&replacementObject);
+    bool handler =
+        object == reinterpret_cast<jobject>(&handlerObject) || object == reinterpret_cast<jobject>(&replacementObject);
     return handler ? reinterpret_cast<jclass>(&handlerClass) : nullptr;
 }
 
@@ -504,7 +505,8 @@ TEST_P(ServiceStateTest, TellsTheManagerAndTheHandlerWhatTheControlsDo)
     expectCalls(tested.onContinueCalls, java.onContinueCalls.load(), "onContinue");
     expectCalls(tested.onStopCalls, java.onStopCalls.load(), "onStop");
     EXPECT_LE(java.exitCalls.load(), 1);
-    EXPECT_EQ(tested.handlerDeletions, java.handlerDeletions.load()) << "deletions of the first handler's global reference";
+    EXPECT_EQ(tested.handlerDeletions, java.handlerDeletions.load())
+        << "deletions of the first handler's global reference";
     EXPECT_EQ(0, java.deletedWhileCalled.load()) << "a handler was deleted while a control was inside it";
     EXPECT_EQ(tested.replacementCalls, java.replacementCalls.load()) << "calls into the handler registered later";
     EXPECT_EQ(0, java.attachedWhenVmWent.load()) << "a control was still inside Java as the VM went";
@@ -597,29 +599,29 @@ const Case cases[] = {
      -1, 0, 0, 4},
     {"NewHandlerDuringOnPauseTakesTheNextControl",
      true,
-     {program(vmCreated), program(registers), control(ServiceControlPause, true), program(replacesDuringCall, anotherHandler),
-      control(ServiceControlContinue), program(ends, 0)},
+     {program(vmCreated), program(registers), control(ServiceControlPause, true),
+      program(replacesDuringCall, anotherHandler), control(ServiceControlContinue), program(ends, 0)},
      true,
      {"running", "running", "running", "paused", "running", "stopped"},
      1, 1, 0, 0, false, true, 1, 1},
     {"HandlerWithdrawnDuringOnPause",
      true,
-     {program(vmCreated), program(registers), control(ServiceControlPause, true), program(replacesDuringCall, withdrawn),
-      control(ServiceControlContinue), program(ends, 0)},
+     {program(vmCreated), program(registers), control(ServiceControlPause, true),
+      program(replacesDuringCall, withdrawn), control(ServiceControlContinue), program(ends, 0)},
      true,
      {"running", "running", "running", "paused", "running", "stopped"},
      1, 0, 0, 0, false, true, 1, 0},
     {"NewHandlerDuringOnStop",
      true,
-     {program(vmCreated), program(registers), control(ServiceControlStop, true), program(replacesDuringCall, anotherHandler),
-      program(awaitsExit)},
+     {program(vmCreated), program(registers), control(ServiceControlStop, true),
+      program(replacesDuringCall, anotherHandler), program(awaitsExit)},
      true,
      {"running", "running", "stopping", "stopped"},
      0, 0, 1, 0, false, true, 1, 0},
     {"HandlerWithdrawnDuringOnStop",
      true,
-     {program(vmCreated), program(registers), control(ServiceControlStop, true), program(replacesDuringCall, withdrawn),
-      program(awaitsExit)},
+     {program(vmCreated), program(registers), control(ServiceControlStop, true),
+      program(replacesDuringCall, withdrawn), program(awaitsExit)},
      true,
      {"running", "running", "stopping", "stopped"},
      0, 0, 1, 0, false, true, 1, 0},
