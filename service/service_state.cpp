@@ -19,8 +19,6 @@
 // Java thread is stopped for good, and must not wait for one of them.
 #include "service/service_state.h"
 
-#include <stdlib.h>
-
 #include "config/setting_values.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
@@ -32,15 +30,93 @@ namespace {
 
 enum class Phase { Running, Paused, StopPending, VmGone, Stopped };
 
-// A registered handler object. A control that calls it holds it (users); one that a new
-// registration replaced is deleted by whoever lets it go last.
-struct HandlerEntry {
+// A registered handler: the program's object, held by a JNI global reference, and its methods.
+struct Handler {
     jobject object;
     jmethodID onPause;
     jmethodID onContinue;
     jmethodID onStop;
-    int users;
-    bool retired;
+};
+
+// One share in a registered handler: the state holds one while the handler is registered, and
+// each control that calls into it holds another, so that a new registration cannot delete it
+// under a running call. Shares are counted under the state lock, so they are only made and let
+// go with the lock held; the global reference is deleted by the destructor of the last share
+// let go, which runs outside the lock (no JNI call is made under it) and before its thread
+// detaches, through that thread's environment. A share never let go keeps its handler, as the
+// state's does when the process ends.
+class HandlerShare {
+public:
+    HandlerShare() = default;
+    // Outside the lock: the first share in a handler just made, whose global reference it now owns.
+    explicit HandlerShare(const Handler& made) : shared(new Shared{made, 1}) {}
+    HandlerShare(const HandlerShare&) = delete;
+    HandlerShare& operator=(const HandlerShare&) = delete;
+    // Moving swaps, so that no move ever deletes: only a destructor does, outside the lock.
+    HandlerShare(HandlerShare&& other) noexcept { swap(other); }
+    HandlerShare& operator=(HandlerShare&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~HandlerShare()
+    {
+        if (unshared == nullptr)
+            return;
+        // Without an environment the reference cannot be deleted; it goes with the VM.
+        if (deleteThrough != nullptr)
+            deleteThrough->DeleteGlobalRef(unshared->handler.object);
+        delete unshared;
+    }
+
+    // With the lock held: another share in the same handler, or none when there is none.
+    HandlerShare another() const
+    {
+        HandlerShare made;
+        if (shared != nullptr) {
+            ++shared->shares;
+            made.shared = shared;
+        }
+        return made;
+    }
+
+    // With the lock held: gives this share up. When it was the last, the destructor deletes the
+    // handler through 'env' (null when the thread has none).
+    void letGo(JNIEnv* env)
+    {
+        if (shared != nullptr && --shared->shares == 0) {
+            unshared = shared;
+            deleteThrough = env;
+        }
+        shared = nullptr;
+    }
+
+    // Null when there is no handler.
+    const Handler* get() const { return shared == nullptr ? nullptr : &shared->handler; }
+
+private:
+    struct Shared {
+        Handler handler;
+        int shares;
+    };
+
+    void swap(HandlerShare& other)
+    {
+        Shared* otherShared = other.shared;
+        Shared* otherUnshared = other.unshared;
+        JNIEnv* otherDeleteThrough = other.deleteThrough;
+        other.shared = shared;
+        other.unshared = unshared;
+        other.deleteThrough = deleteThrough;
+        shared = otherShared;
+        unshared = otherUnshared;
+        deleteThrough = otherDeleteThrough;
+    }
+
+    Shared* shared = nullptr;
+    // Set once the last share is let go: the destructor deletes it.
+    Shared* unshared = nullptr;
+    JNIEnv* deleteThrough = nullptr;
 };
 
 // How long the manager is told to wait between check points while the stop runs.
@@ -56,7 +132,7 @@ struct ServiceState {
     JavaVM* vm = nullptr;
     // Threads that are calling into Java, or are about to.
     int javaCalls = 0;
-    HandlerEntry* handler = nullptr;
+    HandlerShare handler;
     bool canPause = false;
     uint32_t stopTimeoutMilliseconds = defaultStopTimeoutSeconds * 1000u;
     uint64_t stopBegunAt = 0;
@@ -109,17 +185,6 @@ void stopWith(int exitStatus)
     report();
 }
 
-HandlerEntry* holdHandler()
-{
-    HandlerEntry* entry = theState.handler;
-    if (entry != nullptr)
-        ++entry->users;
-    return entry;
-}
-
-// True when the caller must delete the entry, outside the lock.
-bool letGo(HandlerEntry* entry) { return entry != nullptr && --entry->users == 0 && entry->retired; }
-
 void endJavaCall()
 {
     --theState.javaCalls;
@@ -127,13 +192,6 @@ void endJavaCall()
 }
 
 // ---- Outside the lock ----
-
-void deleteHandler(JNIEnv* env, HandlerEntry* entry)
-{
-    if (env != nullptr)
-        env->DeleteGlobalRef(entry->object);
-    free(entry);
-}
 
 JNIEnv* attach(JavaVM* vm)
 {
@@ -154,30 +212,29 @@ void exitProgram(JNIEnv* env)
 void stopThread()
 {
     JavaVM* vm;
-    HandlerEntry* entry;
-    {
-        StateLock lock;
-        vm = theState.vm;
-        entry = holdHandler();
-    }
-    JNIEnv* env = attach(vm);
-    if (env != nullptr && entry != nullptr && entry->onStop != nullptr) {
-        env->CallBooleanMethod(entry->object, entry->onStop);
-        clearPendingException(env, true);
-    }
+    JNIEnv* env;
     bool callExit;
-    bool deleteEntry;
     {
+        HandlerShare handler;
+        {
+            StateLock lock;
+            vm = theState.vm;
+            handler = theState.handler.another();
+        }
+        env = attach(vm);
+        const Handler* called = handler.get();
+        if (env != nullptr && called != nullptr && called->onStop != nullptr) {
+            env->CallBooleanMethod(called->object, called->onStop);
+            clearPendingException(env, true);
+        }
         StateLock lock;
         theState.onStopDone = true;
         callExit = theState.exitCalledAt == 0 && env != nullptr;
         if (callExit)
             theState.exitCalledAt = steadyClockMilliseconds();
-        deleteEntry = letGo(entry);
+        handler.letGo(env);
         notifyServiceStateChange();
     }
-    if (deleteEntry)
-        deleteHandler(env, entry);
     if (callExit)
         exitProgram(env);
     if (env != nullptr)
@@ -280,41 +337,41 @@ void askHandler(bool pause)
 {
     Phase from = pause ? Phase::Running : Phase::Paused;
     Phase to = pause ? Phase::Paused : Phase::Running;
-    HandlerEntry* entry;
-    jmethodID method;
     JavaVM* vm;
+    JNIEnv* env;
     {
-        StateLock lock;
-        if (!runningOrPaused())
-            return;
-        if (theState.phase != from) {
-            report();
-            return;
+        HandlerShare handler;
+        jmethodID method;
+        {
+            StateLock lock;
+            if (!runningOrPaused())
+                return;
+            if (theState.phase != from) {
+                report();
+                return;
+            }
+            const Handler* registered = theState.handler.get();
+            method = registered == nullptr ? nullptr : (pause ? registered->onPause : registered->onContinue);
+            vm = theState.vm;
+            if (method == nullptr || vm == nullptr) {
+                // Nobody to ask: the request stands.
+                enter(to);
+                report();
+                return;
+            }
+            handler = theState.handler.another();
+            ++theState.javaCalls;
         }
-        entry = theState.handler;
-        method = entry == nullptr ? nullptr : (pause ? entry->onPause : entry->onContinue);
-        vm = theState.vm;
-        if (method == nullptr || vm == nullptr) {
-            // Nobody to ask: the request stands.
-            enter(to);
-            report();
-            return;
+        env = attach(vm);
+        // Without an environment there is nobody to ask either.
+        bool granted = true;
+        if (env != nullptr) {
+            granted = env->CallBooleanMethod(handler.get()->object, method) != JNI_FALSE;
+            if (clearPendingException(env, true))
+                granted = false;
         }
-        holdHandler();
-        ++theState.javaCalls;
-    }
-    JNIEnv* env = attach(vm);
-    // Without an environment there is nobody to ask either.
-    bool granted = true;
-    if (env != nullptr) {
-        granted = env->CallBooleanMethod(entry->object, method) != JNI_FALSE;
-        if (clearPendingException(env, true))
-            granted = false;
-    }
-    bool deleteEntry;
-    {
         StateLock lock;
-        deleteEntry = letGo(entry);
+        handler.letGo(env);
         // A stop that began meanwhile stands: the answer changes nothing then.
         if (theState.phase == from) {
             if (granted)
@@ -322,8 +379,6 @@ void askHandler(bool pause)
             report();
         }
     }
-    if (deleteEntry)
-        deleteHandler(env, entry);
     if (env != nullptr)
         vm->DetachCurrentThread();
     StateLock lock;
@@ -404,7 +459,7 @@ void serviceControl(uint32_t control)
 
 void serviceRegisterHandler(JNIEnv* env, jobject handler)
 {
-    HandlerEntry* entry = nullptr;
+    HandlerShare registered;
     bool asked = false;
     bool canPause = false;
     if (handler != nullptr) {
@@ -417,44 +472,35 @@ void serviceRegisterHandler(JNIEnv* env, jobject handler)
             if (env->ExceptionCheck()) {
                 canPause = false;
             } else {
-                entry = static_cast<HandlerEntry*>(calloc(1, sizeof(HandlerEntry)));
-                if (entry != nullptr) {
-                    entry->onPause = env->GetMethodID(handlerClass, "onPause", "()Z");
-                    entry->onContinue = env->GetMethodID(handlerClass, "onContinue", "()Z");
-                    entry->onStop = env->GetMethodID(handlerClass, "onStop", "()Z");
-                    entry->object = env->NewGlobalRef(handler);
-                    if (entry->object == nullptr) {
-                        free(entry);
-                        entry = nullptr;
-                    }
-                }
+                Handler made;
+                made.onPause = env->GetMethodID(handlerClass, "onPause", "()Z");
+                made.onContinue = env->GetMethodID(handlerClass, "onContinue", "()Z");
+                made.onStop = env->GetMethodID(handlerClass, "onStop", "()Z");
+                made.object = env->NewGlobalRef(handler);
+                if (made.object != nullptr)
+                    registered = HandlerShare(made);
             }
             env->DeleteLocalRef(handlerClass);
         }
     }
-    HandlerEntry* previous;
+    // Declared before the lock, so that its destructor deletes it after the lock is let go.
+    HandlerShare previous;
     {
         StateLock lock;
-        previous = theState.handler;
-        theState.handler = entry;
-        if (previous != nullptr) {
-            previous->retired = true;
-            // A control still calls it: the control deletes it when done.
-            if (previous->users > 0)
-                previous = nullptr;
-        }
+        previous = static_cast<HandlerShare&&>(theState.handler);
+        theState.handler = static_cast<HandlerShare&&>(registered);
+        // A control still calling it holds a share of its own, and deletes it when done.
+        previous.letGo(env);
         // Withdrawing keeps the last answer, so the program's own reports still pass.
         if (asked)
             theState.canPause = canPause;
-        if (entry != nullptr && theState.canPause)
+        if (theState.handler.get() != nullptr && theState.canPause)
             theState.status.controlsAccepted |= ServiceAcceptPauseContinue;
         else
             theState.status.controlsAccepted &= ~static_cast<uint32_t>(ServiceAcceptPauseContinue);
         if (runningOrPaused())
             report();
     }
-    if (previous != nullptr)
-        deleteHandler(env, previous);
 }
 
 void serviceReportFromProgram(jint status)

@@ -27,8 +27,9 @@ namespace {
 
 // ---- The Java side: a VM, its environment and a registered handler, all recording ----
 
-// Distinct addresses that stand for the handler object, its class, System and their methods.
-char handlerObject, handlerClass, systemClass;
+// Distinct addresses that stand for the handler object, one registered after it, their class,
+// System and their methods.
+char handlerObject, replacementObject, handlerClass, systemClass;
 char canPauseId, onPauseId, onContinueId, onStopId, exitId;
 
 struct JavaDouble {
@@ -49,6 +50,14 @@ struct JavaDouble {
     std::atomic<int> callsAfterVmGone{0};
     std::atomic<int> attachedWhenVmWent{-1};
     bool exitCalled = false;
+    // Set for a case that replaces the handler while a control is inside it: the first onPause
+    // or onStop then waits inside the call, as 'calledNow', until the gate opens.
+    bool holdNextCall = false;
+    jobject calledNow = nullptr;
+    bool gateOpen = false;
+    std::atomic<int> handlerDeletions{0};
+    std::atomic<int> deletedWhileCalled{0};
+    std::atomic<int> replacementCalls{0};
 };
 JavaDouble java;
 
@@ -70,11 +79,24 @@ jint JNICALL detachCurrentThread(JavaVM*)
 jboolean JNICALL callBooleanMethod(JNIEnv*, jobject object, jmethodID method, va_list)
 {
     entered();
-    if (object != reinterpret_cast<jobject>(&handlerObject))
+    bool replacement = object == reinterpret_cast<jobject>(&replacementObject);
+    if (object != reinterpret_cast<jobject>(&handlerObject) && !replacement)
         return JNI_FALSE;
     void* id = method;
     if (id == &canPauseId)
         return java.canPause ? JNI_TRUE : JNI_FALSE;
+    if (replacement)
+        ++java.replacementCalls;
+    if (id == &onPauseId || id == &onStopId) {
+        std::unique_lock<std::mutex> hold(java.lock);
+        if (java.holdNextCall) {
+            java.holdNextCall = false;
+            java.calledNow = object;
+            java.changed.notify_all();
+            java.changed.wait_for(hold, std::chrono::seconds(10), [] { return java.gateOpen; });
+            java.calledNow = nullptr;
+        }
+    }
     if (id == &onPauseId) {
         ++java.onPauseCalls;
         return java.grantPause ? JNI_TRUE : JNI_FALSE;
@@ -110,7 +132,9 @@ void JNICALL callStaticVoidMethod(JNIEnv*, jclass type, jmethodID method, va_lis
 jclass JNICALL getObjectClass(JNIEnv*, jobject object)
 {
     entered();
-    return object == reinterpret_cast<jobject>(&handlerObject) ? reinterpret_cast<jclass>(&handlerClass) : nullptr;
+    bool handler =
+        object == reinterpret_cast<jobject>(&handlerObject) || object == reinterpret_cast<jobject>(&replacementObject);
+    return handler ? reinterpret_cast<jclass>(&handlerClass) : nullptr;
 }
 
 jmethodID JNICALL getMethodId(JNIEnv*, jclass type, const char* name, const char*)
@@ -151,6 +175,17 @@ jobject JNICALL newGlobalRef(JNIEnv*, jobject object)
 
 void JNICALL deleteRef(JNIEnv*, jobject) { entered(); }
 
+// The double's global references are the objects themselves.
+void JNICALL deleteGlobalRef(JNIEnv*, jobject object)
+{
+    entered();
+    if (object == reinterpret_cast<jobject>(&handlerObject))
+        ++java.handlerDeletions;
+    std::lock_guard<std::mutex> hold(java.lock);
+    if (object == java.calledNow)
+        ++java.deletedWhileCalled;
+}
+
 jthrowable JNICALL exceptionOccurred(JNIEnv*)
 {
     entered();
@@ -176,7 +211,7 @@ JNINativeInterface_ makeEnvironmentTable()
     table.GetStaticMethodID = getStaticMethodId;
     table.FindClass = findClass;
     table.NewGlobalRef = newGlobalRef;
-    table.DeleteGlobalRef = deleteRef;
+    table.DeleteGlobalRef = deleteGlobalRef;
     table.DeleteLocalRef = deleteRef;
     table.ExceptionOccurred = exceptionOccurred;
     table.ExceptionCheck = exceptionCheck;
@@ -304,6 +339,9 @@ enum class Action {
     ServiceEnds,
     // The program waits for the System.exit that a stop calls, then the VM goes.
     ProgramAwaitsExit,
+    // Once a control is inside the handler's onPause or onStop, the program registers another
+    // handler (value 0) or withdraws it (1), then lets the call return.
+    ReplaceHandlerDuringCall,
     Control,
 };
 
@@ -330,6 +368,11 @@ struct Case {
     int onStopCalls;
     int exitStatus;
     bool slowOnStop = false;
+    bool holdsHandlerCall = false;
+    // Deletions of the first handler's global reference.
+    int handlerDeletions = 0;
+    // Calls into the handler registered after the first.
+    int replacementCalls = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& tested) { return out << tested.name; }
@@ -338,6 +381,21 @@ bool awaitExitCall()
 {
     std::unique_lock<std::mutex> hold(java.lock);
     return java.changed.wait_for(hold, std::chrono::seconds(10), [] { return java.exitCalled; });
+}
+
+// False when no control came into the handler to be held.
+bool replaceHandlerDuringCall(bool withdraw)
+{
+    {
+        std::unique_lock<std::mutex> hold(java.lock);
+        if (!java.changed.wait_for(hold, std::chrono::seconds(10), [] { return java.calledNow != nullptr; }))
+            return false;
+    }
+    serviceRegisterHandler(&theEnvironment, withdraw ? nullptr : reinterpret_cast<jobject>(&replacementObject));
+    std::lock_guard<std::mutex> hold(java.lock);
+    java.gateOpen = true;
+    java.changed.notify_all();
+    return true;
 }
 
 void vmGoes()
@@ -396,9 +454,11 @@ TEST_P(ServiceStateTest, TellsTheManagerAndTheHandlerWhatTheControlsDo)
     ASSERT_TRUE(manager.bound());
     java.grantPause = tested.grantPause;
     java.slowOnStop = tested.slowOnStop;
+    java.holdNextCall = tested.holdsHandlerCall;
 
     bool vmCreated = true;
     bool exitCalledInTime = true;
+    bool handlerCallHeld = true;
     static int theServiceHandle;
     serviceStarting(&theServiceHandle, 30);
     auto run = [&](const Step& step) {
@@ -414,6 +474,7 @@ TEST_P(ServiceStateTest, TellsTheManagerAndTheHandlerWhatTheControlsDo)
             exitCalledInTime = awaitExitCall();
             vmGoesAndServiceEnds(0);
             break;
+        case Action::ReplaceHandlerDuringCall: handlerCallHeld = replaceHandlerDuringCall(step.value != 0); break;
         case Action::Control: serviceControl(step.value); break;
         }
     };
@@ -432,6 +493,7 @@ TEST_P(ServiceStateTest, TellsTheManagerAndTheHandlerWhatTheControlsDo)
     std::vector<std::string> reports = manager.reportsUntilStopped();
     EXPECT_EQ(tested.vmCreated, vmCreated);
     EXPECT_TRUE(exitCalledInTime) << "the stop never called System.exit";
+    EXPECT_TRUE(handlerCallHeld) << "no control came into the handler";
     if (!tested.reports.empty()) {
         EXPECT_EQ(tested.reports, reports);
     } else {
@@ -443,6 +505,10 @@ TEST_P(ServiceStateTest, TellsTheManagerAndTheHandlerWhatTheControlsDo)
     expectCalls(tested.onContinueCalls, java.onContinueCalls.load(), "onContinue");
     expectCalls(tested.onStopCalls, java.onStopCalls.load(), "onStop");
     EXPECT_LE(java.exitCalls.load(), 1);
+    EXPECT_EQ(tested.handlerDeletions, java.handlerDeletions.load())
+        << "deletions of the first handler's global reference";
+    EXPECT_EQ(0, java.deletedWhileCalled.load()) << "a handler was deleted while a control was inside it";
+    EXPECT_EQ(tested.replacementCalls, java.replacementCalls.load()) << "calls into the handler registered later";
     EXPECT_EQ(0, java.attachedWhenVmWent.load()) << "a control was still inside Java as the VM went";
     EXPECT_EQ(0, java.callsAfterVmGone.load()) << "Java was called after serviceVmGoing";
     if (!tested.reports.empty())
@@ -455,6 +521,9 @@ const Action vmCreated = Action::VmCreated;
 const Action registers = Action::RegisterHandler;
 const Action ends = Action::ProgramEnds;
 const Action awaitsExit = Action::ProgramAwaitsExit;
+const Action replacesDuringCall = Action::ReplaceHandlerDuringCall;
+const uint32_t anotherHandler = 0;
+const uint32_t withdrawn = 1;
 
 const Case cases[] = {
     {"InterrogateAndStopBeforeTheVm",
@@ -528,6 +597,34 @@ const Case cases[] = {
      true,
      {},
      -1, 0, 0, 4},
+    {"NewHandlerDuringOnPauseTakesTheNextControl",
+     true,
+     {program(vmCreated), program(registers), control(ServiceControlPause, true),
+      program(replacesDuringCall, anotherHandler), control(ServiceControlContinue), program(ends, 0)},
+     true,
+     {"running", "running", "running", "paused", "running", "stopped"},
+     1, 1, 0, 0, false, true, 1, 1},
+    {"HandlerWithdrawnDuringOnPause",
+     true,
+     {program(vmCreated), program(registers), control(ServiceControlPause, true),
+      program(replacesDuringCall, withdrawn), control(ServiceControlContinue), program(ends, 0)},
+     true,
+     {"running", "running", "running", "paused", "running", "stopped"},
+     1, 0, 0, 0, false, true, 1, 0},
+    {"NewHandlerDuringOnStop",
+     true,
+     {program(vmCreated), program(registers), control(ServiceControlStop, true),
+      program(replacesDuringCall, anotherHandler), program(awaitsExit)},
+     true,
+     {"running", "running", "stopping", "stopped"},
+     0, 0, 1, 0, false, true, 1, 0},
+    {"HandlerWithdrawnDuringOnStop",
+     true,
+     {program(vmCreated), program(registers), control(ServiceControlStop, true),
+      program(replacesDuringCall, withdrawn), program(awaitsExit)},
+     true,
+     {"running", "running", "stopping", "stopped"},
+     0, 0, 1, 0, false, true, 1, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceStateTest, ::testing::ValuesIn(cases),
