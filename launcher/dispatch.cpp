@@ -126,9 +126,9 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
         int accountAt = startWord ? 2 : 1;
         const char* account = count > accountAt ? args[accountAt] : nullptr;
         uint32_t refusedExtras = 0;
-        ServiceCommandResult result = installService(executable.CStr(), name.CStr(), displayName.CStr(),
-                                                     description.CStr(), dependencies.CStr(), automatic, delayed,
-                                                     account, refusedExtras);
+        ServiceCommandResult result =
+            installService(executable.CStr(), name.CStr(), displayName.CStr(), description.CStr(), dependencies.CStr(),
+                           automatic, delayed, account, refusedExtras);
         int failure = result.message;
         reason = std::move(result.reason);
         message = loadMessageText(static_cast<uint16_t>(failure == 0 ? MessageServiceInstalled : failure));

@@ -138,8 +138,7 @@ int nextRefusedExtraMessage(uint32_t& refusedExtras)
 ServiceCommandResult uninstallService(const char*, const char* name)
 {
     SystemResult result = unregisterService(name);
-    return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed,
-                                std::move(result.reason)};
+    return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed, std::move(result.reason)};
 }
 
 int requestInstalledService(const char* name, ServiceRequest request, int count, char** args, bool& failed)
