@@ -31,7 +31,8 @@ public:
 private:
     const unsigned char* data = nullptr;
     size_t byteCount = 0;
-    void* mapping = nullptr;
+    // Only Windows keeps a mapping object apart from the view.
+    [[maybe_unused]] void* mapping = nullptr;
 };
 
 // One pass over the entries of a folder, in the order the platform returns them.
@@ -49,7 +50,8 @@ public:
 
 private:
     void* search = nullptr;
-    bool pending = false;
+    // Only Windows reads the first entry when the listing opens.
+    [[maybe_unused]] bool pending = false;
     TextBuffer folderPath;
     // The platform's record of the current entry, where it has one.
     ByteArray entryStorage;
