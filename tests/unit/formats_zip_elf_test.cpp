@@ -29,7 +29,10 @@ std::string endRecord(uint32_t entries, uint32_t size, uint32_t offset, const st
            field32(offset) + field16(commentLength) + comment;
 }
 
-std::string endRecord(const std::string& comment) { return endRecord(1, 46, 30, comment, static_cast<uint32_t>(comment.size())); }
+std::string endRecord(const std::string& comment)
+{
+    return endRecord(1, 46, 30, comment, static_cast<uint32_t>(comment.size()));
+}
 
 const size_t none = static_cast<size_t>(-1);
 

@@ -15,7 +15,9 @@ const uint32_t subdirectoryFlag = peResourceSubdirectoryFlag;
 class TreeReader {
 public:
     TreeReader(const uint8_t* image, size_t imageSize, const PeResourceTree& resources)
-        : bytes(image), size(imageSize), tree(resources)
+        : bytes(image),
+          size(imageSize),
+          tree(resources)
     {
     }
 
