@@ -13,6 +13,11 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_SHARED_LIBS OFF)
 add_subdirectory("${WYR_GOOGLETEST_SOURCES}/googletest" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+# Its own sources are not this tree's: their warnings are shown, never fatal. Its headers reach
+# the tests as system headers, which are held to nothing.
+foreach(target gtest gtest_main)
+  target_compile_options(${target} PRIVATE -Wno-error)
+endforeach()
 if(MINGW)
   # MinGW's win32 thread model has no std::mutex or std::condition_variable, of which GoogleTest
   # makes the start signal of its threads: every user of its headers gets one made of a Win32 event.

@@ -6,5 +6,9 @@
 
 #include "text/little_endian.h"
 
-// True when 'count' bytes starting at 'offset' lie within 'size' bytes, without overflow.
-inline bool fitsWithin(size_t offset, size_t count, size_t size) { return offset <= size && count <= size - offset; }
+// True when 'count' bytes starting at 'offset' lie within 'size' bytes, without overflow. In 64
+// bits, so that an offset from a 64-bit field is judged whole on a 32-bit build too, never cut.
+inline bool fitsWithin(uint64_t offset, uint64_t count, uint64_t size)
+{
+    return offset <= size && count <= size - offset;
+}

@@ -12,7 +12,7 @@
 // expanded them already, and they stay as given.
 class ProgramArguments {
 public:
-    ProgramArguments(int count, char** args);
+    ProgramArguments(int argc, char** args);
     ~ProgramArguments();
     ProgramArguments(const ProgramArguments&) = delete;
     ProgramArguments& operator=(const ProgramArguments&) = delete;

@@ -32,7 +32,8 @@ public:
 private:
     const unsigned char* data = nullptr;
     size_t byteCount = 0;
-    void* mapping = nullptr;
+    // Only Windows keeps a mapping object apart from the view.
+    [[maybe_unused]] void* mapping = nullptr;
 };
 
 // A folder search as the platform keeps it (a DIR* on POSIX, a find handle on Windows), closed by
@@ -58,7 +59,8 @@ public:
 
 private:
     ScopedHandle<FolderSearchTraits> search;
-    bool pending = false;
+    // Only Windows reads the first entry when the listing opens.
+    [[maybe_unused]] bool pending = false;
     TextBuffer folderPath;
     // The platform's record of the current entry, where it has one.
     ByteArray entryStorage;

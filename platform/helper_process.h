@@ -46,6 +46,7 @@ public:
 
 private:
     uint32_t number = 0;
-    void* handle = nullptr;
+    // Only Windows waits on a handle; POSIX asks by the number.
+    [[maybe_unused]] void* handle = nullptr;
     bool ended = true;
 };

@@ -43,7 +43,12 @@ void formatText(TextBuffer& target, const char* format, ...)
     for (;;) {
         va_list arguments;
         va_start(arguments, format);
+        // Every caller's format is a message from the string table, so no compiler can check it
+        // against its arguments: here, and only here, a format that is not a literal is the point.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
         int needed = vsnprintf(target.chars, static_cast<size_t>(target.capacity), format, arguments);
+#pragma GCC diagnostic pop
         va_end(arguments);
         if (needed < 0) {
             // Some C libraries only say that the result did not fit, not how long it is.

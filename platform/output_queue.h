@@ -12,7 +12,7 @@
 // that the lost lines always come after the bytes taken with them.
 class OutputQueue {
 public:
-    explicit OutputQueue(size_t capacity) : capacity(capacity) {}
+    explicit OutputQueue(size_t byteLimit) : capacity(byteLimit) {}
 
     void put(const char* bytes, size_t count);
     // Moves the queued bytes to the end of 'target' and gives the lines dropped since the last take.

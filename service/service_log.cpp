@@ -64,8 +64,8 @@ LogSettings readLogSettings(TextBuffer& problems)
     return settings;
 }
 
-RotatingLog::RotatingLog(LogFiles& files, const LogSettings& settings)
-    : files(files),
+RotatingLog::RotatingLog(LogFiles& logFiles, const LogSettings& settings)
+    : files(logFiles),
       folder(settings.folder),
       baseName(settings.baseName),
       fileSize(settings.fileSize),

@@ -26,7 +26,7 @@ LogSettings readLogSettings(TextBuffer& problems);
 // counted, and a note with their number is written as soon as a write succeeds again.
 class RotatingLog {
 public:
-    RotatingLog(LogFiles& files, const LogSettings& settings);
+    RotatingLog(LogFiles& logFiles, const LogSettings& settings);
     RotatingLog(const RotatingLog&) = delete;
     RotatingLog& operator=(const RotatingLog&) = delete;
     ~RotatingLog();

@@ -24,8 +24,9 @@ PY
 [ ${#files[@]} -gt 0 ] || { echo "no product sources of $root in $build/compile_commands.json" >&2; exit 2; }
 # Headers are checked where the tree or the build (include views, generated ids) has them, not the JDK's.
 header_filter="^($(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')|$(printf '%s' "$build" | sed 's/[][\.*^$+?(){}|]/\\&/g'))/"
+# The build's warnings are errors there; GCC's -ffat-lto-objects, which clang does not know, is no fault.
 if printf '%s\0' "${files[@]}" | xargs -0 -n 4 -P "$jobs" clang-tidy -p "$build" --quiet \
-     --header-filter="$header_filter" 2>/dev/null; then
+     --extra-arg=-Wno-ignored-optimization-argument --header-filter="$header_filter" 2>/dev/null; then
   echo "clang-tidy: ${#files[@]} files clean"
 else
   echo "clang-tidy: findings above, in ${#files[@]} files" >&2

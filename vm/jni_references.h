@@ -9,7 +9,7 @@ bool clearPendingException(JNIEnv* env, bool describe);
 // Deletes a local reference when it goes out of scope.
 class LocalRef {
 public:
-    LocalRef(JNIEnv* env, jobject object) : env(env), object(object) {}
+    LocalRef(JNIEnv* jni, jobject reference) : env(jni), object(reference) {}
     LocalRef(const LocalRef&) = delete;
     LocalRef& operator=(const LocalRef&) = delete;
     ~LocalRef()

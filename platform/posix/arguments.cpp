@@ -1,6 +1,6 @@
 // The program's arguments on POSIX: the shell has expanded them.
 #include "platform/arguments.h"
 
-ProgramArguments::ProgramArguments(int count, char** args) : count(count), values(args) {}
+ProgramArguments::ProgramArguments(int argc, char** args) : count(argc), values(args) {}
 
 ProgramArguments::~ProgramArguments() = default;

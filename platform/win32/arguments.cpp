@@ -138,19 +138,19 @@ bool expandArgument(const char* argument, TextList& out)
 
 } // namespace
 
-ProgramArguments::ProgramArguments(int count, char** args) : count(count), values(args)
+ProgramArguments::ProgramArguments(int argc, char** args) : count(argc), values(args)
 {
-    if (count <= 0)
+    if (argc <= 0)
         return;
     TextList words;
     ByteArray wildcard;
     splitCommandLine(GetCommandLineA(), words, wildcard);
     // The arguments end the command line; a word that the C runtime read otherwise is left alone.
-    int32_t first = words.Count() - count;
+    int32_t first = words.Count() - argc;
     if (first < 0)
         return;
     bool changed = false;
-    for (int index = 0; index < count; ++index) {
+    for (int index = 0; index < argc; ++index) {
         int32_t word = first + index;
         if (wildcard.chars[word] != 0 && strcmp(words.Item(word), args[index]) == 0 &&
             expandArgument(args[index], expanded))
@@ -163,7 +163,7 @@ ProgramArguments::ProgramArguments(int count, char** args) : count(count), value
     char** pointers = reinterpret_cast<char**>(table.chars);
     for (int32_t index = 0; index < expanded.Count(); ++index)
         pointers[index] = const_cast<char*>(expanded.Item(index));
-    this->count = expanded.Count();
+    count = expanded.Count();
     values = pointers;
 }
 

@@ -29,7 +29,7 @@ struct CriticalSection {
 
 class SectionLock {
 public:
-    explicit SectionLock(CriticalSection& lock) : lock(lock) { EnterCriticalSection(&lock.section); }
+    explicit SectionLock(CriticalSection& section) : lock(section) { EnterCriticalSection(&lock.section); }
     ~SectionLock() { LeaveCriticalSection(&lock.section); }
 
 private:

@@ -10,9 +10,10 @@
 
 namespace {
 
-std::string field16(uint32_t value) { return {static_cast<char>(value), static_cast<char>(value >> 8)}; }
+// A field holds the low bytes of 'value', as a writer that does not check its sizes would store them.
+std::string field16(uint64_t value) { return {static_cast<char>(value), static_cast<char>(value >> 8)}; }
 
-std::string field32(uint32_t value) { return field16(value) + field16(value >> 16); }
+std::string field32(uint64_t value) { return field16(value) + field16(value >> 16); }
 
 std::string signature(ZipSignature kind)
 {
@@ -28,7 +29,10 @@ std::string endRecord(uint32_t entries, uint32_t size, uint32_t offset, const st
            field32(offset) + field16(commentLength) + comment;
 }
 
-std::string endRecord(const std::string& comment) { return endRecord(1, 46, 30, comment, comment.size()); }
+std::string endRecord(const std::string& comment)
+{
+    return endRecord(1, 46, 30, comment, static_cast<uint32_t>(comment.size()));
+}
 
 const size_t none = static_cast<size_t>(-1);
 

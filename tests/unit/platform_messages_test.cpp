@@ -35,7 +35,8 @@ TEST_F(English, LooksTextsUpById)
 
 TEST_F(English, EmptyEntriesAndMissingBlocks)
 {
-    for (uint16_t id : {0, 11, 259}) {
+    const uint16_t ids[] = {0, 11, 259};
+    for (uint16_t id : ids) {
         TextBuffer target("stale");
         EXPECT_TRUE(assignMessageText(target, id)) << id;
         EXPECT_EQ(target.length, 0) << id;

@@ -96,8 +96,9 @@ TEST_F(Ownership, AnEntryFromTheStartFolderNeedsAClosedChain)
         ASSERT_EQ(chmod(changed.c_str(), c.mode), 0);
         TextBuffer real;
         EXPECT_EQ(chainControlProblem(entry.c_str(), real) == nullptr, c.taken) << c.path << " " << std::oct << c.mode;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(std::string(real.CStr()), entry);
+        }
         // Wildcards name no one entry: the folder alone decides.
         EXPECT_EQ(chainControlProblem((folder + "/lib/*.jar").c_str(), real) == nullptr,
                   c.taken || std::string(c.path) == "/folder/lib/a.jar")

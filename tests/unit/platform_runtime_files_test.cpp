@@ -111,8 +111,9 @@ TEST_F(RuntimeFiles, SearchPathTakesQuotedWindowsFolders)
         findOnSearchPath(javaProgramName, found);
         ASSERT_EQ(found.Count(), c.count) << c.list;
         EXPECT_EQ(found.Item(found.Count() - 1), plain) << c.list;
-        if (c.count == 2)
+        if (c.count == 2) {
             EXPECT_EQ(found.Item(0), quoted) << c.list;
+        }
     }
 }
 

@@ -183,8 +183,9 @@ TEST(ServiceLogSettings, ReadFromTheSettingsBesideTheExecutable)
         EXPECT_EQ(settings.fileCount, c.count) << c.settings;
         std::string reported = text(problems);
         EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), c.problems) << reported;
-        if (c.problems > 0)
+        if (c.problems > 0) {
             EXPECT_NE(reported.find("log_"), std::string::npos) << "names the setting: " << reported;
+        }
     }
     removeEnvironment("WYR_LOG_TEST");
 }
@@ -238,8 +239,9 @@ TEST(RotatingLog, KeepsTheNewestLinesInFullFilesOfWholeLines)
             EXPECT_LE(content.size(), c.fileSize) << "file " << age;
             EXPECT_EQ(content.size() % c.lineWidth, 0u) << "file " << age << " holds whole lines";
             // An older file was closed because the next line would not fit.
-            if (age > 0)
+            if (age > 0) {
                 EXPECT_GT(content.size() + c.lineWidth, c.fileSize) << "file " << age;
+            }
         }
         std::string joined = kept(files, log, c.fileCount);
         ASSERT_LE(joined.size(), all.size());

@@ -146,7 +146,7 @@ bool writeZip(const std::vector<ArchiveEntry>& entries, OutputFile& output, std:
 // The tar stream, compressed as it comes, with the gzip frame around it.
 class GzipStream {
 public:
-    explicit GzipStream(OutputFile& output) : output(output) {}
+    explicit GzipStream(OutputFile& target) : output(target) {}
 
     bool start(std::string& problem)
     {

@@ -14,7 +14,12 @@ const uint32_t subdirectoryFlag = peResourceSubdirectoryFlag;
 
 class TreeReader {
 public:
-    TreeReader(const uint8_t* bytes, size_t size, const PeResourceTree& tree) : bytes(bytes), size(size), tree(tree) {}
+    TreeReader(const uint8_t* image, size_t imageSize, const PeResourceTree& resources)
+        : bytes(image),
+          size(imageSize),
+          tree(resources)
+    {
+    }
 
     // Reads the directory at 'relative', 'depth' levels below the root, into 'items'.
     bool read(uint32_t relative, int depth, ResourceItem& path, std::vector<ResourceItem>& items, std::string& reason)
@@ -120,7 +125,7 @@ struct Directory {
 
 class TreeWriter {
 public:
-    explicit TreeWriter(const std::vector<ResourceItem>& items) : items(items) {}
+    explicit TreeWriter(const std::vector<ResourceItem>& resources) : items(resources) {}
 
     std::vector<uint8_t> write(uint32_t sectionAddress)
     {
@@ -186,11 +191,12 @@ private:
         }
         std::vector<size_t> dataOffsets(items.size());
         for (size_t index = 0; index < items.size(); ++index) {
-            at = alignUp(at, 8);
+            // A place in the section being built in memory: it fits size_t.
+            at = static_cast<size_t>(alignUp(at, 8));
             dataOffsets[index] = at;
             at += items[index].data.size();
         }
-        std::vector<uint8_t> section(alignUp(at, 8), 0);
+        std::vector<uint8_t> section(static_cast<size_t>(alignUp(at, 8)), 0);
         size_t entryIndex = 0;
         for (size_t index = 0; index < directories.size(); ++index) {
             uint8_t* header = &section[directoryOffsets[index]];

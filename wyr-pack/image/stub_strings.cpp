@@ -21,7 +21,7 @@ const size_t serviceBlockBytes = serviceBlockUnits * 2;
 
 class PeReader {
 public:
-    PeReader(const uint8_t* bytes, size_t size) : bytes(bytes), size(size) {}
+    PeReader(const uint8_t* image, size_t imageSize) : bytes(image), size(imageSize) {}
 
     bool open(std::string& reason)
     {

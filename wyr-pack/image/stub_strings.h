@@ -41,12 +41,12 @@ struct LauncherImage {
 bool findServiceBlocks(const uint8_t* bytes, size_t size, LauncherImage& image, std::string& reason,
                        bool packaged = false);
 
-// The PE checksum of a file, its CheckSum field at 'checksumOffset' counted as 0: the 16-bit
+// The PE checksum of a file, its CheckSum field at 'fieldOffset' counted as 0: the 16-bit
 // one's complement style sum of its words plus the file's length. Taken piece by piece, in file
 // order, as the file is written.
 class PortableExecutableChecksum {
 public:
-    explicit PortableExecutableChecksum(size_t checksumOffset) : checksumOffset(checksumOffset) {}
+    explicit PortableExecutableChecksum(size_t fieldOffset) : checksumOffset(fieldOffset) {}
     void add(const uint8_t* bytes, size_t count);
     uint32_t value() const;
 

@@ -166,7 +166,7 @@ bool readVersionRecord(const std::vector<uint8_t>& data, VersionRecord& record, 
         reason = "its version record has no readable fixed part";
         return false;
     }
-    record.fixed.assign(data.begin() + root.valueStart, data.begin() + root.valueStart + fixedSize);
+    record.fixed.assign(data.data() + root.valueStart, data.data() + root.valueStart + fixedSize);
     splitNumbers(record.fixed.data() + 8, record.fileVersion);
     splitNumbers(record.fixed.data() + 16, record.productVersion);
     Block child, table, text;

@@ -31,7 +31,7 @@ namespace {
 // The part of a file before its signature, which is where a signed package's archive ends.
 class BoundedSource : public ZipSource {
 public:
-    BoundedSource(ZipSource& whole, uint64_t length) : whole(whole), length(length) {}
+    BoundedSource(ZipSource& file, uint64_t signatureOffset) : whole(file), length(signatureOffset) {}
     uint64_t size() const override { return length; }
     bool read(uint64_t offset, size_t count, uint8_t* out) override
     {

@@ -10,6 +10,11 @@
 
 namespace {
 
+// The format is printOutput's or printError's caller's, passed on whole. No format attribute marks
+// them printf-style: MinGW's compiler takes that for Microsoft's rules, which reject the %zu the
+// callers use, though wyr-pack prints through MinGW's own printf.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 void printTo(void (*write)(const char*, int32_t), const char* format, va_list arguments)
 {
     va_list copy;
@@ -22,6 +27,7 @@ void printTo(void (*write)(const char*, int32_t), const char* format, va_list ar
     vsnprintf(&text[0], text.size(), format, arguments);
     write(text.data(), needed);
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 

@@ -66,7 +66,7 @@ struct JarInput {
 
 class JarMerge {
 public:
-    JarMerge(MergedJars& merged, std::string& problem) : merged(merged), problem(problem) {}
+    JarMerge(MergedJars& result, std::string& failure) : merged(result), problem(failure) {}
 
     // Reads 'path' and, after it, the jars its Class-Path names, depth first as the class
     // path opens them; a jar met before is passed over.

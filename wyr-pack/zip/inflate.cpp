@@ -42,7 +42,7 @@ bool buildCode(HuffmanCode& code, const uint8_t* lengths, int count)
 
 class BitReader {
 public:
-    BitReader(const uint8_t* in, size_t size) : in(in), size(size) {}
+    BitReader(const uint8_t* input, size_t inputSize) : in(input), size(inputSize) {}
 
     // False past the end of the input.
     bool bits(int count, uint32_t& value)
@@ -214,7 +214,7 @@ InflateResult inflateRaw(const uint8_t* in, size_t size, size_t limit, std::vect
             const uint8_t* data = nullptr;
             if (!reader.bytes(4, header))
                 return InflateResult::damaged;
-            size_t length = header[0] | header[1] << 8;
+            size_t length = static_cast<size_t>(header[0] | header[1] << 8);
             if (static_cast<size_t>(header[2] | header[3] << 8) != (~length & 0xFFFF) || !reader.bytes(length, data))
                 return InflateResult::damaged;
             if (length > limit - out.size())

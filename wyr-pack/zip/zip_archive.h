@@ -14,7 +14,7 @@ using ZipSource = ByteSource;
 
 class MemorySource : public ZipSource {
 public:
-    MemorySource(const uint8_t* bytes, size_t length) : bytes(bytes), length(length) {}
+    MemorySource(const uint8_t* start, size_t byteCount) : bytes(start), length(byteCount) {}
     uint64_t size() const override { return length; }
     bool read(uint64_t offset, size_t count, uint8_t* out) override;
 
