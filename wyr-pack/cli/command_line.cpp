@@ -214,7 +214,7 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
 {
     options = PackOptions();
     bool inspect = false;
-    // Everything given but --inspect's own file, which --inspect refuses.
+    // The flags and JARs given besides --inspect and its file: --inspect refuses any.
     size_t othersGiven = 0;
     for (int index = 1; index < argc; ++index) {
         std::string argument = argv[index];
