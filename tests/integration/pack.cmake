@@ -1,6 +1,8 @@
 # The packager: round trip on Linux, error handling, PE service texts, the Windows build under wine, merging.
 wyr_integration_test(pack_roundtrip pack_roundtrip.sh LABELS linux)
 wyr_integration_test(pack_errors pack_errors.sh LABELS linux)
+# The command line flag by flag, as --help lists them.
+wyr_integration_test(pack_flags pack_flags.sh LABELS linux)
 wyr_integration_test(pack_pe pack_pe.sh LABELS pe)
 wyr_integration_test(pack_wine pack_wine.sh LABELS wine)
 # Merged jars against the same jars on the class path.

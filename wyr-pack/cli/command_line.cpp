@@ -7,102 +7,12 @@
 #include "config/setting_values.h"
 #include "discovery/version_check.h"
 #include "text/text_buffer.h"
+#include "wyr-pack/cli/pack_flags.h"
 #include "wyr-pack/image/version_record.h"
 #include "wyr-pack/package/launcher_targets.h"
 #include "wyr-pack/package/service_texts.h"
 
-const char* const packUsage =
-    "usage: wyr-pack -o OUT [--target NAME | --launcher STUB] [--settings FILE] [SETTING FLAGS] [SERVICE FLAGS]\n"
-    "                [--gui] [--icon FILE.ico] [--version-info KEY=VALUE]... [--no-bridge] [--ansi-code-page]\n"
-    "                [--no-startup-cache] JAR...\n"
-    "       wyr-pack --runtime JDK -o FOLDER [--jlink JLINK] [--add-modules A,B]... [--name NAME] [FLAGS] JAR...\n"
-    "       wyr-pack --inspect FILE|FOLDER\n"
-    "       wyr-pack --list-targets | --help | --version\n"
-    "\n"
-    "Appends the JARs, merged into one archive whose comment holds the settings, to a copy of the\n"
-    "wyr launcher of the target NAME (by default the system wyr-pack runs on) and writes it to OUT.\n"
-    "\n"
-    "  -o, --output OUT         the executable to write\n"
-    "  --target NAME            " WYR_LAUNCHER_TARGET_NAMES ": whose launcher to copy\n"
-    "  --list-targets           print the targets and the folders their launchers are found in\n"
-    "  --launcher STUB          the launcher to copy: wyr (Linux) or wyr.exe (Windows x86_64, i686)\n"
-    "  --gui                    a windowless Windows program: the launcher wyrw.exe beside that STUB\n"
-    "                           (or the target's), unless STUB is windowless itself\n"
-    "  --settings FILE          settings lines to embed as they stand, before those of the flags\n"
-    "  --no-bridge              leave out the com.plovatek.wyr bridge classes\n"
-    "  --ansi-code-page         Windows: keep the system's ANSI code page instead of UTF-8\n"
-    "  --no-startup-cache       leave out the line startup_cache auto, written by default\n"
-    "  --inspect FILE|FOLDER    print the settings, archive, service texts, code page and signature\n"
-    "                           of a packaged file, and the runtime beside it\n"
-    "Application folder flags: OUT is the folder to write, the executable and runtime/; an OUT ending\n"
-    "in .zip, .tar.gz or .tgz gets that folder as one file\n"
-    "  --runtime JDK            link runtime/ from this JDK (any system's) with the modules the JARs use\n"
-    "  --jlink JLINK            the jlink to link it with, a program or a JDK home (default: the JDK's\n"
-    "                           own where it runs here, else a local JDK of the same version)\n"
-    "  --add-modules A,B        more modules to link (repeatable)\n"
-    "  --name NAME              the executable's name (default: OUT's last part)\n"
-    "Setting flags, each written as one settings line:\n"
-    "  --mainclass CLASS        mainclass: the class whose main method runs (default: the first\n"
-    "                           JAR's Main-Class)\n"
-    "  --option TEXT            option: a VM option (repeatable)\n"
-    "  --property NAME=VALUE    property: a system property (repeatable)\n"
-    "  --classpath ENTRIES      classpath: more class path entries, separated by ';' (repeatable)\n"
-    "  --minjre VERSION         minjre: the lowest Java version accepted, such as 8, 11 or 21.0.2\n"
-    "  --jre-order ORDER        jre_order: the runtime search order, letters of csiep\n"
-    "  --jvmdll PATH            jvmdll: the runtime library, jvm.dll or libjvm.so\n"
-    "  --stop-timeout SECONDS   stop_timeout: how long a stop waits for onStop (default 30)\n"
-    "  --restart no|on-failure  restart: whether the service manager restarts the service after a\n"
-    "                           failure (default on-failure)\n"
-    "  --service-hardening on|off\n"
-    "                           service_hardening: the Linux unit's sandbox settings (default on)\n"
-    "  --service-account NAME   service_account: the account /install runs the service as: LocalSystem\n"
-    "                           (the default), LocalService, NetworkService, virtual or DOMAIN\\user on\n"
-    "                           Windows; virtual or user[:group] on Linux\n"
-    "  --log-folder FOLDER      log_folder: where a Windows service's output goes (default: beside it)\n"
-    "  --log-size SIZE          log_size: the size a log file grows to, such as 10M (the default) or 512K\n"
-    "  --log-files COUNT        log_files: the log files kept, newest included, 1 to 100 (default 5)\n"
-    "  --workdir FOLDER         workdir: the folder the program runs in (default: the one it starts in)\n"
-    "  --env NAME=VALUE         env: an environment variable, set before the runtime search (repeatable)\n"
-    "  --main-module NAME[/CLASS]\n"
-    "                           main_module: run a modular program as java -m does, in place of a\n"
-    "                           main class; the JARs are then optional\n"
-    "  --module-path ENTRIES    module_path: folders or JARs of modules beside the executable,\n"
-    "                           separated by ';' (repeatable)\n"
-    "Service flags, written into the launcher's string table:\n"
-    "  --service-name NAME      the service name (default wyr)\n"
-    "  --display-name TEXT      the name service lists show\n"
-    "  --description TEXT       the service description\n"
-    "  --depends A/B            the services that must run first, separated by '/'\n"
-    "Windows resources, written into the launcher's resource section:\n"
-    "  --icon FILE.ico          the application's icon, in place of the launcher's\n"
-    "  --version-info KEY=VALUE a version record entry (repeatable): FileVersion and ProductVersion\n"
-    "                           take numbers such as 1.2.3.4; CompanyName, FileDescription,\n"
-    "                           ProductName, LegalCopyright, OriginalFilename, InternalName take texts\n"
-    "A flag with a value also takes the form --flag=VALUE.\n";
-
 namespace {
-
-// A setting flag is its key's name behind "--", each '_' a '-': --jre-order writes jre_order.
-// Every key has one but startup_cache, which is written by default and left out by
-// --no-startup-cache.
-std::string settingFlag(const SettingsKeyFacts& facts)
-{
-    std::string flag = std::string("--") + facts.name;
-    for (char& c : flag) {
-        if (c == '_')
-            c = '-';
-    }
-    return flag;
-}
-
-const SettingsKeyFacts* findSettingFlag(const std::string& flag)
-{
-    for (const SettingsKeyFacts& facts : settingsKeys) {
-        if (facts.key != SettingsKey::startupCache && flag == settingFlag(facts))
-            return &facts;
-    }
-    return nullptr;
-}
 
 // NAME or NAME/CLASS, as java -m takes it: neither part empty, one '/' at most, no space.
 bool isMainModuleText(const std::string& value)
@@ -232,12 +142,80 @@ bool takeVersionInfo(const std::string& value, PackOptions& options, std::string
     return true;
 }
 
+// The text field a flag's one value goes into.
+std::string& valueField(FlagAction action, PackOptions& options)
+{
+    switch (action) {
+    case FlagAction::target: return options.target;
+    case FlagAction::launcher: return options.launcher;
+    case FlagAction::settingsFile: return options.settingsFile;
+    case FlagAction::inspect: return options.inspected;
+    case FlagAction::runtime: return options.runtime;
+    case FlagAction::jlink: return options.jlink;
+    case FlagAction::name: return options.name;
+    case FlagAction::icon: return options.iconFile;
+    // -o, --output; the flags of other values never ask.
+    default: return options.output;
+    }
+}
+
+bool& switchField(FlagAction action, PackOptions& options)
+{
+    switch (action) {
+    case FlagAction::noBridge: return options.noBridge;
+    case FlagAction::ansiCodePage: return options.ansiCodePage;
+    case FlagAction::noStartupCache: return options.noStartupCache;
+    // --gui; the flags with a value never ask.
+    default: return options.gui;
+    }
+}
+
+// Stores one of wyr-pack's own flags with its value; false, with the reason, when the value is
+// empty, wrong or given a second time.
+bool takeOwnFlag(const PackFlag& own, const std::string& flag, const std::string& value, PackOptions& options,
+                 std::string& problem)
+{
+    if (own.value == FlagValue::none) {
+        switchField(own.action, options) = true;
+        return true;
+    }
+    if (own.value == FlagValue::entry)
+        return takeVersionInfo(value, options, problem);
+    if (own.action == FlagAction::addModules) {
+        if (value.empty()) {
+            problem = flag + " needs a value";
+            return false;
+        }
+        options.addModules.push_back(value);
+        return true;
+    }
+    std::string& field = valueField(own.action, options);
+    bool twice = own.uses == FlagUses::once && !field.empty();
+    // Of a second, empty value, a file name's flag names the repetition and a text's the emptiness.
+    if (twice && (own.value == FlagValue::fileName || !value.empty())) {
+        problem = flag + " given twice";
+        return false;
+    }
+    if (value.empty()) {
+        problem = flag + (own.value == FlagValue::fileName ? " needs a file name" : " needs a value");
+        return false;
+    }
+    if (own.action == FlagAction::target && findLauncherTarget(value) == nullptr) {
+        problem = "--target takes " WYR_LAUNCHER_TARGET_NAMES ", not '" + value + "'";
+        return false;
+    }
+    field = value;
+    return true;
+}
+
 } // namespace
 
 bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& problem)
 {
     options = PackOptions();
     bool inspect = false;
+    // The flags and JARs given besides --inspect and its file: --inspect refuses any.
+    size_t othersGiven = 0;
     for (int index = 1; index < argc; ++index) {
         std::string argument = argv[index];
         std::string flag = argument, value;
@@ -259,79 +237,19 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
             value = argv[++index];
             return true;
         };
-        if (flag == "--help" || flag == "-h") {
-            options.mode = PackOptions::Mode::help;
-            return true;
-        }
-        if (flag == "--version") {
-            options.mode = PackOptions::Mode::version;
-            return true;
-        }
-        if (flag == "--list-targets") {
-            options.mode = PackOptions::Mode::listTargets;
-            return true;
-        }
-        if (flag == "-o" || flag == "--output" || flag == "--launcher" || flag == "--settings" || flag == "--inspect" ||
-            flag == "--icon" || flag == "--target") {
-            if (!takeValue())
-                return false;
-            std::string& target = flag == "--launcher"   ? options.launcher
-                                  : flag == "--settings" ? options.settingsFile
-                                  : flag == "--inspect"  ? options.inspected
-                                  : flag == "--icon"     ? options.iconFile
-                                  : flag == "--target"   ? options.target
-                                                         : options.output;
-            if (!target.empty()) {
-                problem = flag + " given twice";
-                return false;
+        if (const PackFlag* own = findPackFlag(flag)) {
+            switch (own->action) {
+            case FlagAction::help: options.mode = PackOptions::Mode::help; return true;
+            case FlagAction::version: options.mode = PackOptions::Mode::version; return true;
+            case FlagAction::listTargets: options.mode = PackOptions::Mode::listTargets; return true;
+            default: break;
             }
-            if (value.empty()) {
-                problem = flag + " needs a file name";
+            if (own->value != FlagValue::none && !takeValue())
                 return false;
-            }
-            if (flag == "--target" && findLauncherTarget(value) == nullptr) {
-                problem = "--target takes " WYR_LAUNCHER_TARGET_NAMES ", not '" + value + "'";
+            if (!takeOwnFlag(*own, flag, value, options, problem))
                 return false;
-            }
-            target = value;
-            inspect = inspect || flag == "--inspect";
-            continue;
-        }
-        if (flag == "--runtime" || flag == "--jlink" || flag == "--name" || flag == "--add-modules") {
-            if (!takeValue())
-                return false;
-            std::string& target = flag == "--runtime" ? options.runtime
-                                  : flag == "--jlink" ? options.jlink
-                                                      : options.name;
-            if (value.empty()) {
-                problem = flag + " needs a value";
-                return false;
-            }
-            if (flag == "--add-modules") {
-                options.addModules.push_back(value);
-            } else if (!target.empty()) {
-                problem = flag + " given twice";
-                return false;
-            } else {
-                target = value;
-            }
-            continue;
-        }
-        if (flag == "--version-info") {
-            if (!takeValue() || !takeVersionInfo(value, options, problem))
-                return false;
-            continue;
-        }
-        if (flag == "--no-bridge" || flag == "--ansi-code-page") {
-            (flag == "--no-bridge" ? options.noBridge : options.ansiCodePage) = true;
-            continue;
-        }
-        if (flag == "--gui") {
-            options.gui = true;
-            continue;
-        }
-        if (flag == "--no-startup-cache") {
-            options.noStartupCache = true;
+            inspect = inspect || own->action == FlagAction::inspect;
+            othersGiven += own->action == FlagAction::inspect ? 0 : 1;
             continue;
         }
         const SettingsKeyFacts* setting = findSettingFlag(flag);
@@ -345,6 +263,7 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
                 }
             }
             options.settings.push_back({setting->key, value, flag});
+            ++othersGiven;
             continue;
         }
         bool serviceFlag = false;
@@ -363,28 +282,21 @@ bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& 
             options.serviceTextGiven[text] = true;
             serviceFlag = true;
         }
-        if (serviceFlag)
+        if (serviceFlag) {
+            ++othersGiven;
             continue;
+        }
         if (argument.size() > 1 && argument[0] == '-') {
             problem = "unknown option " + flag;
             return false;
         }
         options.jars.push_back(argument);
+        ++othersGiven;
     }
     if (inspect) {
-        if (!options.output.empty() || !options.jars.empty() || !options.launcher.empty() || !options.target.empty() ||
-            !options.settingsFile.empty() || !options.settings.empty() || options.noBridge || options.gui ||
-            options.ansiCodePage || options.noStartupCache || !options.iconFile.empty() ||
-            !options.versionInfo.empty() || !options.runtime.empty() || !options.jlink.empty() ||
-            !options.name.empty() || !options.addModules.empty()) {
+        if (othersGiven > 0) {
             problem = "--inspect takes only the file to inspect";
             return false;
-        }
-        for (bool given : options.serviceTextGiven) {
-            if (given) {
-                problem = "--inspect takes only the file to inspect";
-                return false;
-            }
         }
         options.mode = PackOptions::Mode::inspect;
         return true;

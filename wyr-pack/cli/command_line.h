@@ -7,5 +7,3 @@
 
 // False, with a one-line reason, for a command line that does not say what to do.
 bool parsePackOptions(int argc, char** argv, PackOptions& options, std::string& problem);
-
-extern const char* const packUsage;

@@ -3,6 +3,7 @@
 
 #include "platform/process.h"
 #include "wyr-pack/cli/command_line.h"
+#include "wyr-pack/cli/pack_flags.h"
 #include "wyr-pack/folder/app_folder.h"
 #include "wyr-pack/inspect/inspection.h"
 #include "wyr-pack/io/console_output.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
         return 2;
     }
     switch (options.mode) {
-    case PackOptions::Mode::help: printOutput("%s", packUsage); return 0;
+    case PackOptions::Mode::help: printOutput("%s", packUsage().c_str()); return 0;
     case PackOptions::Mode::version: printOutput("wyr-pack %s\n", WYR_VERSION); return 0;
     case PackOptions::Mode::inspect: return runInspect(options.inspected);
     case PackOptions::Mode::listTargets: return runListTargets();
