@@ -692,6 +692,8 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceStateTest, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 } // namespace
