@@ -80,7 +80,12 @@ void appendSystemReason(TextBuffer& message, const TextBuffer& reason)
 void showMessageLine(const TextBuffer& text)
 {
     TextBuffer line(text);
-    line.Append("\n", 1);
+    // Without room for the line's end the text still goes out, then its end on its own.
+    if (!line.Append("\n", 1)) {
+        writeStandardOutput(text.chars, text.length);
+        writeStandardOutput("\n", 1);
+        return;
+    }
     writeStandardOutput(line.chars, line.length);
 }
 

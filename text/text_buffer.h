@@ -144,6 +144,15 @@ public:
 TextBuffer Concat(const TextBuffer& buffer, const char* text);
 TextBuffer Concat(const char* text, const TextBuffer& buffer);
 TextBuffer Concat(const TextView& view, const TextBuffer& buffer);
+// Appends the pieces in turn; false when one of them cannot be stored, so a text built from
+// several pieces is checked once.
+[[nodiscard]] inline bool AppendTexts(ByteArray&) { return true; }
+template <typename... Rest>
+[[nodiscard]] bool AppendTexts(ByteArray& target, const TextView& first, const Rest&... rest)
+{
+    return target.Append(first) && AppendTexts(target, rest...);
+}
+
 bool ContainsChar(const char* text, char c);
 
 // ASCII letters compared without regard to case, whole texts (null is empty).

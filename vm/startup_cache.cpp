@@ -130,8 +130,9 @@ bool addModulePathStamp(RunShapeDigest& shape, const JvmHost& host)
     addClassPathStamp(shape, entries);
     for (int32_t index = 0; index < entries.Count(); ++index) {
         TextBuffer folder(entries.Item(index));
-        if (folder.length > 0 && !isFolderSeparator(folder.chars[folder.length - 1]))
-            folder.Append(&folderSeparator, 1);
+        if (folder.length > 0 && !isFolderSeparator(folder.chars[folder.length - 1]) &&
+            !folder.Append(&folderSeparator, 1))
+            return false;
         FolderListing listing;
         if (!listing.open(folder.CStr()))
             continue;

@@ -31,8 +31,9 @@ bool cacheBase(TextBuffer& base)
         struct passwd* entry = getpwuid(geteuid());
         if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] != '/')
             return false;
-        value.SetLength(0);
-        value.Append(entry->pw_dir, static_cast<int32_t>(strlen(entry->pw_dir)));
+        value.Truncate(0);
+        if (!value.Append(entry->pw_dir, static_cast<int32_t>(strlen(entry->pw_dir))))
+            return false;
     }
     return base.Append(value) && base.Append("/.cache", 7);
 }
@@ -64,7 +65,7 @@ bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown)
     if (!cacheBase(base))
         return false;
     while (base.length > 1 && base.chars[base.length - 1] == '/')
-        base.SetLength(base.length - 1);
+        base.Truncate(base.length - 1);
     int32_t slash = base.length - 1;
     while (slash > 0 && base.chars[slash] != '/')
         --slash;

@@ -89,8 +89,7 @@ bool readEnvironment(const char* name, TextBuffer& value)
     }
     if (found == nullptr)
         return false;
-    value.Append(found, static_cast<int32_t>(strlen(found)));
-    return true;
+    return value.Append(found, static_cast<int32_t>(strlen(found)));
 }
 
 int userLanguageIsChinese()
