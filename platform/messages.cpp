@@ -72,9 +72,10 @@ void appendSystemReason(TextBuffer& message, const TextBuffer& reason)
     TextBuffer format = loadMessageText(MessageSystemReason);
     TextBuffer text;
     formatText(text, format.CStr(), reason.chars);
-    // Added in one piece or not at all, which leaves the message whole either way.
-    if (line.Append(text))
-        message.Append(line);
+    // Added in one piece or not at all, which leaves the message whole either way: a reason that
+    // cannot be stored is left out.
+    if (!line.Append(text) || !message.Append(line))
+        return;
 }
 
 void showMessageLine(const TextBuffer& text)
