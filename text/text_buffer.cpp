@@ -355,6 +355,13 @@ TextBuffer Concat(const TextView& view, const TextBuffer& buffer)
     return result;
 }
 
+bool AppendTexts(ByteArray& target, const TextView& first, const TextView& second, const TextView& third,
+                 const TextView& fourth, const TextView& fifth, const TextView& sixth)
+{
+    return target.Append(first) && target.Append(second) && target.Append(third) && target.Append(fourth) &&
+           target.Append(fifth) && target.Append(sixth);
+}
+
 bool ContainsChar(const char* text, char c)
 {
     if (text == nullptr)

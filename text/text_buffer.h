@@ -145,13 +145,10 @@ TextBuffer Concat(const TextBuffer& buffer, const char* text);
 TextBuffer Concat(const char* text, const TextBuffer& buffer);
 TextBuffer Concat(const TextView& view, const TextBuffer& buffer);
 // Appends the pieces in turn; false when one of them cannot be stored, so a text built from
-// several pieces is checked once.
-[[nodiscard]] inline bool AppendTexts(ByteArray&) { return true; }
-template <typename... Rest>
-[[nodiscard]] bool AppendTexts(ByteArray& target, const TextView& first, const Rest&... rest)
-{
-    return target.Append(first) && AppendTexts(target, rest...);
-}
+// several pieces is checked once. Pieces left out are empty.
+[[nodiscard]] bool AppendTexts(ByteArray& target, const TextView& first, const TextView& second = TextView(),
+                               const TextView& third = TextView(), const TextView& fourth = TextView(),
+                               const TextView& fifth = TextView(), const TextView& sixth = TextView());
 
 bool ContainsChar(const char* text, char c);
 
