@@ -81,7 +81,7 @@ bool readPathOption(const JvmHost& host, const char* prefix, TextBuffer& text, T
         if (strncmp(cursor, prefix, prefixLength) != 0)
             continue;
         cursor += prefixLength;
-        text.SetLength(0);
+        text.Truncate(0);
         entries.Clear();
         if (!text.Append(cursor, static_cast<int32_t>(strlen(cursor))))
             return false;

@@ -95,8 +95,8 @@ bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown)
         byPath.st_dev != byDescriptor.st_dev || byPath.st_ino != byDescriptor.st_ino)
         return false;
     heldFolder = static_cast<Descriptor&&>(archives);
-    folder.SetLength(0);
-    shown.SetLength(0);
+    folder.Truncate(0);
+    shown.Truncate(0);
     return folder.Append(through, static_cast<int32_t>(strlen(through))) && shown.Append(base) &&
            shown.Append("/wyr/startup-cache/", 19);
 }

@@ -71,7 +71,7 @@ bool changeCurrentDirectory(const char* path) { return chdir(path) == 0; }
 
 bool readEnvironment(const char* name, TextBuffer& value)
 {
-    value.SetLength(0);
+    value.Truncate(0);
     // A name holding '=' would match the start of another variable's entry: never defined.
     if (name == nullptr || name[0] == 0 || strchr(name, '=') != nullptr)
         return false;

@@ -44,7 +44,7 @@ bool spawnWithPipe(const TextList& arguments, int pipeEnd, pid_t& child)
 
 bool runProgramForOutput(const TextList& arguments, TextBuffer& output, int& status)
 {
-    output.SetLength(0);
+    output.Truncate(0);
     if (arguments.Count() == 0)
         return false;
     int ends[2];

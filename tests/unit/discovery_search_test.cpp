@@ -119,7 +119,7 @@ protected:
     void setFolder(TextBuffer& folder, const char* relative)
     {
         std::string path = (root / relative).string();
-        folder.SetLength(0);
+        EXPECT_TRUE(folder.SetLength(0));
         EXPECT_TRUE(folder.Append(path.c_str(), static_cast<int32_t>(path.size())));
     }
 

@@ -40,7 +40,7 @@ protected:
     }
     static void setFolder(TextBuffer& folder, const std::string& path)
     {
-        folder.SetLength(0);
+        EXPECT_TRUE(folder.SetLength(0));
         EXPECT_TRUE(folder.Append(path.data(), static_cast<int32_t>(path.size())));
     }
     static void createFile(const std::string& path)

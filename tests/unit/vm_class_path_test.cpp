@@ -32,7 +32,7 @@ std::string completeClassPath()
 
 void setFolderText(TextBuffer& target, const std::string& folder)
 {
-    target.SetLength(0);
+    EXPECT_TRUE(target.SetLength(0));
     EXPECT_TRUE(target.Append(folder.c_str(), static_cast<int32_t>(folder.size())));
 }
 
