@@ -61,8 +61,8 @@ bool findManifestAttribute(const char* text, size_t size, const char* name, Text
         if (length == 0)
             break;
         if (line[0] == ' ') {
-            if (matched)
-                value.Append(line + 1, static_cast<int32_t>(length - 1));
+            if (matched && !value.Append(line + 1, static_cast<int32_t>(length - 1)))
+                return false;
             continue;
         }
         if (matched)
@@ -72,8 +72,9 @@ bool findManifestAttribute(const char* text, size_t size, const char* name, Text
             size_t start = nameLength + 1;
             while (start < length && line[start] == ' ')
                 ++start;
-            value.SetLength(0);
-            value.Append(line + start, static_cast<int32_t>(length - start));
+            value.Truncate(0);
+            if (!value.Append(line + start, static_cast<int32_t>(length - start)))
+                return false;
             matched = true;
         }
     }

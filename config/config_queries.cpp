@@ -28,8 +28,12 @@ bool LineReader::nextLine(TextBuffer& line)
     const char* start = cursor;
     while (*cursor != 0 && *cursor != '\r' && *cursor != '\n')
         ++cursor;
-    line.SetLength(0);
-    line.Append(start, static_cast<int32_t>(cursor - start));
+    line.Truncate(0);
+    // A line that cannot be stored ends the reading rather than pass for another text.
+    if (!line.Append(start, static_cast<int32_t>(cursor - start))) {
+        cursor = nullptr;
+        return false;
+    }
     if ((cursor[0] == '\r' && cursor[1] == '\n') || (cursor[0] == '\n' && cursor[1] == '\r'))
         cursor += 2;
     else if (*cursor != 0)

@@ -40,17 +40,21 @@ LaunchConfig::LaunchConfig()
 {
     // A current folder too long for the path limit leaves StartDirectory empty rather than
     // cut short, so relative lookups fall back to the process's own current folder.
-    StartDirectory.SetLength(0);
-    StartDirectory.Append(currentDirectory());
-    if (StartDirectory.length > 0 && StartDirectory.chars[StartDirectory.length - 1] != folderSeparator)
-        StartDirectory.Append(&folderSeparator, 1);
+    // A folder that cannot be stored is left empty in the same way.
+    StartDirectory.Truncate(0);
+    if (!StartDirectory.Append(currentDirectory()) ||
+        (StartDirectory.length > 0 && StartDirectory.chars[StartDirectory.length - 1] != folderSeparator &&
+         !StartDirectory.Append(&folderSeparator, 1)))
+        StartDirectory.Truncate(0);
 
-    exePath.Append(executableFilePath());
+    if (!exePath.Append(executableFilePath()))
+        exePath.Truncate(0);
     int32_t end = exePath.length - 1;
     while (end >= 0 && exePath.chars[end] != folderSeparator)
         --end;
-    ExeDirectory.SetLength(0);
-    ExeDirectory.Append(exePath.chars, end + 1);
+    ExeDirectory.Truncate(0);
+    if (!ExeDirectory.Append(exePath.chars, end + 1))
+        ExeDirectory.Truncate(0);
     if (traceWanted()) {
         if (const char* problem = fileControlProblem(exePath.CStr()))
             trace("settings", exePath.CStr(), "the executable may be changed by another account: ", problem);
@@ -81,15 +85,16 @@ LaunchConfig::LaunchConfig()
     // in, it would become part of the first line's key.
     if (length >= 3 && memcmp(chars, "\xEF\xBB\xBF", 3) == 0)
         Delete(0, 3);
-    if (length > 0)
-        Append("\r\n", 2);
+    // Without the line end between them the embedded first line would join the file's last.
+    bool separated = length == 0 || Append("\r\n", 2);
     embeddedStart = length;
     TextBuffer embedded = readEmbeddedSettings();
     if (embedded.length > 0)
         traceSize("settings", "embedded in the executable", "found", embedded.length);
     else
         trace("settings", "embedded in the executable", "none");
-    Append(embedded);
+    if (embedded.length > 0 && (!separated || !Append(embedded)))
+        trace("settings", "embedded in the executable", "passed over: out of memory");
 }
 
 LaunchConfig::~LaunchConfig() = default;

@@ -35,8 +35,9 @@ void applyEnvironmentSettings() { theLaunchConfig->settingValues(SettingsKey::en
 
 bool enterWorkingFolder(TextBuffer& folder)
 {
-    folder.SetLength(0);
-    folder.Append(folderSetting(SettingsKey::workdir));
+    folder.Truncate(0);
+    if (!folder.Append(folderSetting(SettingsKey::workdir)))
+        return false;
     if (folder.length == 0)
         return true;
     TextBuffer subject = Concat("workdir ", folder);

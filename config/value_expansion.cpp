@@ -43,15 +43,17 @@ TextBuffer expandVariables(const TextBuffer& text)
         if (closing < 0)
             break;
         if (lookUp(text.chars + opening + 1, closing - opening - 1, value)) {
-            result.Append(text.chars + copied, opening - copied);
-            result.Append(value);
+            if (!result.Append(text.chars + copied, opening - copied) || !result.Append(value))
+                return TextBuffer();
             scan = copied = closing + 1;
         } else {
             // The closing sign may open the next reference, as in %NOPE%x%A%.
             scan = closing;
         }
     }
-    result.Append(text.chars + copied, text.length - copied);
+    // Half an expansion would read as another value: one that cannot be stored whole is empty.
+    if (!result.Append(text.chars + copied, text.length - copied))
+        return TextBuffer();
     return result;
 }
 
@@ -86,5 +88,7 @@ TextBuffer folderSetting(SettingsKey key)
 void collectTextList(void* context, const char* value)
 {
     TextBuffer expanded = expandVariables(TextBuffer(value));
-    static_cast<TextList*>(context)->Add(expanded.CStr());
+    // The callback has no result to give: a value that cannot be stored is traced and left out.
+    if (!static_cast<TextList*>(context)->Add(expanded.CStr()))
+        trace("settings", value, "passed over: out of memory");
 }

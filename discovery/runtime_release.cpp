@@ -46,7 +46,7 @@ bool readRuntimeRelease(const char* libraryPath, TextBuffer& text)
         int32_t above = folderLength(folder.chars, folder.length - 1);
         if (above >= folder.length)
             break;
-        folder.SetLength(above);
+        folder.Truncate(above);
     }
     return false;
 }
@@ -66,9 +66,8 @@ bool releaseValue(const char* text, const char* key, TextBuffer& value)
                 if (stop > start && stop[-1] == '"')
                     --stop;
             }
-            value.SetLength(0);
-            value.Append(start, static_cast<int32_t>(stop - start));
-            return true;
+            value.Truncate(0);
+            return value.Append(start, static_cast<int32_t>(stop - start));
         }
         line = *end == 0 ? end : end + 1;
     }
@@ -79,8 +78,9 @@ RuntimeRelease parseRuntimeRelease(const char* text)
 {
     RuntimeRelease release;
     TextBuffer value;
-    if (releaseValue(text, "JAVA_VERSION", value))
-        release.version.Append(value);
+    // A version that cannot be stored stays unknown, as one the file does not give.
+    if (releaseValue(text, "JAVA_VERSION", value) && !release.version.Append(value))
+        release.version.Truncate(0);
     if (releaseValue(text, "JVM_VARIANT", value) && !equalsIgnoringCase(value.CStr(), "Hotspot"))
         release.hotspot = false;
     if (releaseValue(text, "IMPLEMENTOR", value) && namesOtherVm(value.CStr()))

@@ -53,16 +53,19 @@ const VendorKey vendorKeys[] = {
 
 const char* const homeVariables[] = {"JRE_HOME", "JAVA_HOME", nullptr};
 
+// Empty when the whole text cannot be stored; a candidate path cut short would name another file,
+// while an empty one is passed over as not found.
 TextBuffer appendText(TextBuffer text, const char* more)
 {
-    text.Append(more, static_cast<int32_t>(strlen(more)));
+    if (!text.Append(more, static_cast<int32_t>(strlen(more))))
+        return TextBuffer();
     return text;
 }
 
-void appendSeparatorIfMissing(TextBuffer& folder)
+[[nodiscard]] bool appendSeparatorIfMissing(TextBuffer& folder)
 {
-    if (folder.length == 0 || !isFolderSeparator(folder.chars[folder.length - 1]))
-        folder.Append(&folderSeparator, 1);
+    return (folder.length > 0 && isFolderSeparator(folder.chars[folder.length - 1])) ||
+           folder.Append(&folderSeparator, 1);
 }
 
 // The folder that holds 'path', without its closing separator; empty when there is none.
@@ -123,8 +126,7 @@ public:
     RuntimeSearch()
     {
         if (theLaunchConfig != nullptr) {
-            TextBuffer minimum = theLaunchConfig->settingValue(SettingsKey::minJre);
-            minimumText.Append(minimum);
+            minimumText = theLaunchConfig->settingValue(SettingsKey::minJre);
         }
         if (minimumText.length > 0)
             minimumVersion = parseVersion(minimumText.CStr());
@@ -150,8 +152,8 @@ public:
             note(strategy, name, "not a file");
             return false;
         }
-        if (fallback.length == 0)
-            fallback.Append(path);
+        if (fallback.length == 0 && !fallback.Append(path))
+            fallback.Truncate(0);
         if (libraryFit(name) == LibraryFit::otherArchitecture) {
             note(strategy, name, "wrong architecture");
             return false;
@@ -160,8 +162,7 @@ public:
         if (minimumText.length > 0 && releaseVersion(path, version) &&
             versionBelow(parseVersion(version.CStr()), minimumVersion)) {
             TextBuffer verdict = appendText(Concat("too old: ", version), " < ");
-            verdict.Append(minimumText);
-            note(strategy, name, verdict.CStr());
+            note(strategy, name, verdict.Append(minimumText) ? verdict.CStr() : "too old");
             return false;
         }
         note(strategy, name, "accepted");
@@ -191,16 +192,15 @@ bool readRegistryValue(const RuntimeSearch& search, const char* strategy, TextBu
     if (readMachineRegistryString(keyPath.CStr(), valueName, value))
         return true;
     TextBuffer subject = Concat("HKLM\\", keyPath);
-    subject.Append("\\", 1);
-    subject.Append(valueName, static_cast<int32_t>(strlen(valueName)));
-    search.note(strategy, subject.CStr(), "no value");
+    search.note(strategy, AppendTexts(subject, "\\", valueName) ? subject.CStr() : valueName, "no value");
     return false;
 }
 
 // The library below a registered Java home, bin\server\jvm.dll first.
 TextBuffer registeredHomeLibrary(RuntimeSearch& search, const char* strategy, TextBuffer home)
 {
-    appendSeparatorIfMissing(home);
+    if (!appendSeparatorIfMissing(home))
+        return TextBuffer();
     for (int index = 0; registeredHomeLibraries[index] != nullptr; ++index) {
         TextBuffer candidate = Concat(home, registeredHomeLibraries[index]);
         if (search.accepts(strategy, candidate))
@@ -216,8 +216,8 @@ TextBuffer probeRegisteredRuntime(RuntimeSearch& search, TextBuffer keyPath, boo
     TextBuffer version;
     if (!readRegistryValue(search, strategy, keyPath, "CurrentVersion", version))
         return TextBuffer();
-    keyPath.Append("\\", 1);
-    keyPath.Append(version);
+    if (!AppendTexts(keyPath, "\\", version))
+        return TextBuffer();
     TextBuffer library;
     if (readRegistryValue(search, strategy, keyPath, "RuntimeLib", library)) {
         // The path stands as stored: a %NAME% in it is not expanded.
@@ -247,7 +247,8 @@ TextBuffer registeredJavaSoftLibrary(RuntimeSearch& search)
 // relative folders, each time the library and then one level of subfolders.
 TextBuffer probeHome(RuntimeSearch& search, const char* strategy, TextBuffer home)
 {
-    appendSeparatorIfMissing(home);
+    if (!appendSeparatorIfMissing(home))
+        return TextBuffer();
     for (int relative = 0; javaHomeFolders[relative] != nullptr; ++relative) {
         TextBuffer folder = Concat(home, javaHomeFolders[relative]);
         TextBuffer candidate = Concat(folder, runtimeLibraryName);
@@ -263,8 +264,8 @@ TextBuffer probeHome(RuntimeSearch& search, const char* strategy, TextBuffer hom
             if (!isFolder || name.Compare(".") == 0 || name.Compare("..") == 0)
                 continue;
             TextBuffer nested = Concat(folder, name.CStr());
-            nested.Append(&folderSeparator, 1);
-            nested.Append(runtimeLibraryName, static_cast<int32_t>(strlen(runtimeLibraryName)));
+            if (!nested.Append(&folderSeparator, 1) || !AppendTexts(nested, runtimeLibraryName))
+                continue;
             if (search.accepts(strategy, nested))
                 return nested;
         }
@@ -286,18 +287,19 @@ TextBuffer registeredVendorLibrary(RuntimeSearch& search)
             continue;
         }
         for (int32_t index = 0; index < subkeys.Count(); ++index) {
-            TextBuffer keyPath = appendText(TextBuffer(vendor->key), "\\");
-            keyPath.Append(subkeys.Item(index), static_cast<int32_t>(strlen(subkeys.Item(index))));
-            keyPath.Append(vendor->valueKey, static_cast<int32_t>(strlen(vendor->valueKey)));
+            TextBuffer keyPath;
+            if (!AppendTexts(keyPath, vendor->key, "\\", subkeys.Item(index), vendor->valueKey))
+                continue;
             TextBuffer home;
-            if (readRegistryValue(search, "registry s", keyPath, vendor->valueName, home) && home.length > 0) {
-                versions.Add(subkeys.Item(index));
-                homes.Add(home.CStr());
-            }
+            // The two lists stay in step: a home whose version cannot be kept is not kept either.
+            if (readRegistryValue(search, "registry s", keyPath, vendor->valueName, home) && home.length > 0 &&
+                versions.Add(subkeys.Item(index)) && !homes.Add(home.CStr()))
+                versions.Truncate(versions.Count() - 1);
         }
     }
     ByteArray tried;
-    tried.SetLength(homes.Count());
+    if (!tried.SetLength(homes.Count()))
+        return TextBuffer();
     for (int32_t index = 0; index < homes.Count(); ++index)
         tried.chars[index] = 0;
     for (int32_t round = 0; round < homes.Count(); ++round) {
@@ -392,7 +394,8 @@ TextBuffer configuredLibrary(RuntimeSearch& search)
     if (theLaunchConfig != nullptr) {
         TextBuffer setting = theLaunchConfig->settingValue(SettingsKey::jvmDll);
         TextBuffer expanded = expandVariables(setting);
-        value.Append(expanded);
+        if (!value.Append(expanded))
+            value.Truncate(0);
     }
     if (value.length == 0) {
         search.note("configured", settingsKeyName(SettingsKey::jvmDll), "not set");
@@ -427,7 +430,8 @@ TextBuffer searchOrder()
     TextBuffer order;
     if (theLaunchConfig != nullptr) {
         TextBuffer setting = theLaunchConfig->settingValue(SettingsKey::jreOrder);
-        order.Append(setting);
+        if (!order.Append(setting))
+            order.Truncate(0);
     }
     bool namesStrategy = false;
     for (int32_t index = 0; index < order.length; ++index) {
@@ -438,8 +442,9 @@ TextBuffer searchOrder()
             namesStrategy = true;
     }
     if (!namesStrategy) {
-        order.SetLength(0);
-        order.Append(defaultSearchOrder, static_cast<int32_t>(strlen(defaultSearchOrder)));
+        order.Truncate(0);
+        if (!order.Append(defaultSearchOrder, static_cast<int32_t>(strlen(defaultSearchOrder))))
+            order.Truncate(0);
     }
     trace("search", "order", appendText(TextBuffer(order), namesStrategy ? " (jre_order)" : " (the default)").CStr());
     return order;

@@ -10,7 +10,7 @@
 
 bool assignMessageText(TextBuffer& target, uint16_t id)
 {
-    target.SetLength(0);
+    target.Truncate(0);
     WideTextView block;
     if (!findStringBlock(static_cast<uint16_t>(id / 16 + 1), block))
         return false;
@@ -37,8 +37,9 @@ void formatText(TextBuffer& target, const char* format, ...)
 {
     if (target.capacity < 1024) {
         int32_t kept = target.length;
-        target.SetLength(1024 - 1);
-        target.SetLength(kept);
+        // Room reserved ahead; without it the loop below grows the text as it needs.
+        if (target.SetLength(1024 - 1))
+            target.Truncate(kept);
     }
     for (;;) {
         va_list arguments;
@@ -53,17 +54,20 @@ void formatText(TextBuffer& target, const char* format, ...)
         if (needed < 0) {
             // Some C libraries only say that the result did not fit, not how long it is.
             if (target.capacity >= (1 << 20) || !target.SetLength(target.capacity * 2)) {
-                target.SetLength(0);
+                target.Truncate(0);
                 return;
             }
             continue;
         }
+        // Within the capacity there is, so this one cannot fail; a failure would still leave no
+        // half text behind.
         if (needed < target.capacity) {
-            target.SetLength(needed);
+            if (!target.SetLength(needed))
+                target.Truncate(0);
             return;
         }
         if (!target.SetLength(needed)) {
-            target.SetLength(0);
+            target.Truncate(0);
             return;
         }
     }
@@ -77,15 +81,21 @@ void appendSystemReason(TextBuffer& message, const TextBuffer& reason)
     TextBuffer format = loadMessageText(MessageSystemReason);
     TextBuffer text;
     formatText(text, format.CStr(), reason.chars);
-    // Added in one piece or not at all, which leaves the message whole either way.
-    if (line.Append(text))
-        message.Append(line);
+    // Added in one piece or not at all, which leaves the message whole either way: a reason that
+    // cannot be stored is left out.
+    if (!line.Append(text) || !message.Append(line))
+        return;
 }
 
 void showMessageLine(const TextBuffer& text)
 {
     TextBuffer line(text);
-    line.Append("\n", 1);
+    // Without room for the line's end the text still goes out, then its end on its own.
+    if (!line.Append("\n", 1)) {
+        writeStandardOutput(text.chars, text.length);
+        writeStandardOutput("\n", 1);
+        return;
+    }
     writeStandardOutput(line.chars, line.length);
 }
 

@@ -40,8 +40,10 @@ void OutputQueue::put(const char* bytes, size_t count)
 
 uint64_t OutputQueue::take(ByteArray& target)
 {
-    target.Append(queued);
-    queued.SetLength(0);
+    // Bytes that cannot be moved stay queued, with the lost lines after them, for the next take.
+    if (!target.Append(queued))
+        return 0;
+    queued.Truncate(0);
     uint64_t lines = dropped;
     dropped = 0;
     overflowing = false;

@@ -21,7 +21,9 @@ void trace(const char* topic, const char* subject, const char* verdict, const ch
         return;
     TextBuffer line("wyr: ");
     const char* const parts[] = {topic, " ", subject, ": ", verdict, reason, "\n"};
+    // A line that cannot be stored whole is left out rather than cut short.
     for (const char* part : parts)
-        line.Append(part, static_cast<int32_t>(strlen(part)));
+        if (!line.Append(part, static_cast<int32_t>(strlen(part))))
+            return;
     writeStandardError(line.chars, line.length);
 }

@@ -32,7 +32,7 @@ TextBuffer executableBaseName(const TextBuffer& exePath)
         --start;
     TextBuffer name = exePath.Mid(start);
     if (name.length > 4 && equalsIgnoringCase(name.CStr() + name.length - 4, ".exe"))
-        name.SetLength(name.length - 4);
+        name.Truncate(name.length - 4);
     return name;
 }
 
@@ -40,8 +40,10 @@ void noteInvalidSetting(TextBuffer& problems, const char* key, const char* value
 {
     TextBuffer line;
     formatText(line, loadMessageText(MessageLogSettingInvalid).CStr(), key, value);
-    problems.Append(line);
-    problems.Append("\n", 1);
+    // Added whole or not at all, so that the next note starts on a line of its own.
+    int32_t before = problems.length;
+    if (!AppendTexts(problems, line, "\n"))
+        problems.Truncate(before);
 }
 
 } // namespace
@@ -49,11 +51,13 @@ void noteInvalidSetting(TextBuffer& problems, const char* key, const char* value
 LogSettings readLogSettings(TextBuffer& problems)
 {
     LogSettings settings;
-    settings.baseName.Append(executableBaseName(theLaunchConfig->exePath));
     TextBuffer folder = folderSetting(SettingsKey::logFolder);
-    settings.folder.Append(folder.length == 0 ? ExeDirectory : folder);
-    if (settings.folder.length > 0 && !isFolderSeparator(settings.folder.chars[settings.folder.length - 1]))
-        settings.folder.Append(&folderSeparator, 1);
+    // Without a whole place for the files there is no base name, and no file is written.
+    if (!settings.baseName.Append(executableBaseName(theLaunchConfig->exePath)) ||
+        !settings.folder.Append(folder.length == 0 ? ExeDirectory : folder) ||
+        (settings.folder.length > 0 && !isFolderSeparator(settings.folder.chars[settings.folder.length - 1]) &&
+         !settings.folder.Append(&folderSeparator, 1)))
+        settings.baseName.Truncate(0);
 
     TextBuffer size = theLaunchConfig->settingValue(SettingsKey::logSize);
     if (size.length > 0 && !parseLogSize(size.CStr(), settings.fileSize))
@@ -83,13 +87,13 @@ TextBuffer RotatingLog::filePath(int32_t age) const
 {
     // ".output" keeps the log clear of a NAME.log the program may write beside itself, as
     // services often do.
+    // Empty, which no file opens under, when the name cannot be stored whole.
+    if (baseName.length == 0)
+        return TextBuffer();
     TextBuffer path = Concat(folder, baseName.chars);
-    path.Append(".output", 7);
-    if (age > 0) {
-        path.Append(".", 1);
-        path.Append(decimalText(static_cast<uint64_t>(age)));
-    }
-    path.Append(".log", 4);
+    if (!path.Append(".output", 7) || (age > 0 && !AppendTexts(path, ".", decimalText(static_cast<uint64_t>(age)))) ||
+        !path.Append(".log", 4))
+        return TextBuffer();
     return path;
 }
 
@@ -147,7 +151,8 @@ bool RotatingLog::writeNote()
     formatText(message, loadMessageText(MessageLogLinesDropped).CStr(), count.CStr());
     // The note is a line of its own, also after a line that lost its end.
     TextBuffer note = Concat(atLineStart ? "" : "\n", message);
-    note.Append("\n", 1);
+    if (!note.Append("\n", 1))
+        return false;
     if (!place(note.chars, static_cast<size_t>(note.length)))
         return false;
     dropped = 0;

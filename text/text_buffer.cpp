@@ -73,8 +73,10 @@ uint16_t WideTextView::CharAt(int32_t index, uint16_t fallback) const
 
 ByteArray::ByteArray(const char* source, int32_t count)
 {
+    // A constructor has no result: storage that cannot be had leaves the array empty, which
+    // the caller sees in its length.
     if (count > 0)
-        Append(source, count);
+        static_cast<void>(Append(source, count));
 }
 
 ByteArray::~ByteArray() { free(chars); }
@@ -85,6 +87,14 @@ bool ByteArray::SetLength(int32_t count)
         return false;
     length = count;
     return true;
+}
+
+void ByteArray::Truncate(int32_t count)
+{
+    // Every level's SetLength keeps the storage it has when the count shrinks, so this one
+    // cannot fail and has nothing to report.
+    if (count >= 0 && count < length)
+        static_cast<void>(SetLength(count));
 }
 
 bool ByteArray::Append(const char* source, int32_t count)
@@ -113,19 +123,21 @@ void ByteArray::Delete(int32_t position, int32_t count)
     if (position < 0 || count < 0 || position >= length)
         return;
     if (count >= length - position) {
-        SetLength(position);
+        Truncate(position);
         return;
     }
     memmove(chars + position, chars + position + count, static_cast<size_t>(length - position - count));
-    SetLength(length - count);
+    Truncate(length - count);
 }
 
-TextBuffer::TextBuffer() { SetLength(0); }
+// Without storage the buffer still reads as empty (CStr stands in a static empty text), and a
+// copy that cannot be stored leaves it empty, which the caller sees in its length.
+TextBuffer::TextBuffer() { static_cast<void>(SetLength(0)); }
 
 TextBuffer::TextBuffer(const char* source, int32_t count)
 {
-    SetLength(0);
-    Append(source, count < 0 ? measure(source) : count);
+    static_cast<void>(SetLength(0));
+    static_cast<void>(Append(source, count < 0 ? measure(source) : count));
 }
 
 TextBuffer::TextBuffer(const TextBuffer& other) : TextBuffer(other.chars, other.length) {}
@@ -159,7 +171,8 @@ const char* TextBuffer::CStr()
 {
     if (chars == nullptr)
         return emptyText;
-    SetLength(length);
+    // Storage, once there, always has room for the terminator, so this rewrite cannot fail.
+    static_cast<void>(SetLength(length));
     return chars;
 }
 
@@ -204,6 +217,12 @@ bool WideArray::SetLength(int32_t count)
     return true;
 }
 
+void WideArray::Truncate(int32_t count)
+{
+    if (count >= 0 && count < length)
+        static_cast<void>(SetLength(count));
+}
+
 bool WideArray::Append(const uint16_t* source, int32_t count)
 {
     int32_t old = length;
@@ -216,8 +235,9 @@ bool WideArray::Append(const uint16_t* source, int32_t count)
 
 WideTextBuffer::WideTextBuffer(const uint16_t* source, int32_t count)
 {
-    SetLength(0);
-    Append(source, count < 0 ? measure(source) : count);
+    // As TextBuffer's constructor: the caller sees a copy that could not be stored as empty.
+    static_cast<void>(SetLength(0));
+    static_cast<void>(Append(source, count < 0 ? measure(source) : count));
 }
 
 bool WideTextBuffer::SetLength(int32_t count)
@@ -243,6 +263,12 @@ bool IntArray::SetLength(int32_t count)
         return false;
     length = count;
     return true;
+}
+
+void IntArray::Truncate(int32_t count)
+{
+    if (count >= 0 && count < length)
+        static_cast<void>(SetLength(count));
 }
 
 bool IntArray::Append(int32_t value)
@@ -283,11 +309,11 @@ bool TextList::Add(const char* text)
     int32_t offset = block.length;
     int32_t size = measure(text);
     if (!block.Append(text, size) || !block.Append("", 1)) {
-        block.SetLength(offset);
+        block.Truncate(offset);
         return false;
     }
     if (!Append(offset)) {
-        block.SetLength(offset);
+        block.Truncate(offset);
         return false;
     }
     return true;
@@ -295,8 +321,8 @@ bool TextList::Add(const char* text)
 
 void TextList::Clear()
 {
-    SetLength(0);
-    block.SetLength(0);
+    Truncate(0);
+    block.Truncate(0);
 }
 
 void TextList::ReleaseStorage()
@@ -307,25 +333,33 @@ void TextList::ReleaseStorage()
     block.length = block.capacity = 0;
 }
 
+// The Concat forms have no failure value: a tail that cannot be stored is left off, as before.
 TextBuffer Concat(const TextBuffer& buffer, const char* text)
 {
     TextBuffer result(buffer.chars, buffer.length);
-    result.Append(text, measure(text));
+    static_cast<void>(result.Append(text, measure(text)));
     return result;
 }
 
 TextBuffer Concat(const char* text, const TextBuffer& buffer)
 {
     TextBuffer result(text, measure(text));
-    result.Append(buffer);
+    static_cast<void>(result.Append(buffer));
     return result;
 }
 
 TextBuffer Concat(const TextView& view, const TextBuffer& buffer)
 {
     TextBuffer result(view.chars, view.length);
-    result.Append(buffer);
+    static_cast<void>(result.Append(buffer));
     return result;
+}
+
+bool AppendTexts(ByteArray& target, const TextView& first, const TextView& second, const TextView& third,
+                 const TextView& fourth, const TextView& fifth, const TextView& sixth)
+{
+    return target.Append(first) && target.Append(second) && target.Append(third) && target.Append(fourth) &&
+           target.Append(fifth) && target.Append(sixth);
 }
 
 bool ContainsChar(const char* text, char c)

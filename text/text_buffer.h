@@ -32,6 +32,8 @@ public:
 // Owned bytes with the raw growth rule; storage comes only when the length first exceeds 0.
 // SetLength, Append and InsertGap refuse a negative count, and a count whose storage cannot be
 // obtained, by reporting false (null) and changing nothing; Delete ignores negative arguments.
+// Truncate only shortens, which needs no storage, so it cannot fail: a longer or negative count
+// leaves the bytes as they are.
 class ByteArray : public TextView {
 public:
     ByteArray() = default;
@@ -40,10 +42,11 @@ public:
     ByteArray& operator=(const ByteArray&) = delete;
     ~ByteArray() override;
 
-    virtual bool SetLength(int32_t count);
-    bool Append(const char* source, int32_t count);
-    bool Append(const TextView& view);
-    char* InsertGap(int32_t position, int32_t count);
+    [[nodiscard]] virtual bool SetLength(int32_t count);
+    void Truncate(int32_t count);
+    [[nodiscard]] bool Append(const char* source, int32_t count);
+    [[nodiscard]] bool Append(const TextView& view);
+    [[nodiscard]] char* InsertGap(int32_t position, int32_t count);
     void Delete(int32_t position, int32_t count);
 
     int32_t capacity = 0;
@@ -61,7 +64,7 @@ public:
     // Takes the other's storage, as the move constructor does.
     TextBuffer& operator=(TextBuffer&& other) noexcept;
 
-    bool SetLength(int32_t count) override;
+    [[nodiscard]] bool SetLength(int32_t count) override;
     const char* CStr();
 
     TextBuffer Left(int32_t count) const;
@@ -78,8 +81,10 @@ public:
     WideArray& operator=(const WideArray&) = delete;
     ~WideArray() override;
 
-    virtual bool SetLength(int32_t count);
-    bool Append(const uint16_t* source, int32_t count);
+    [[nodiscard]] virtual bool SetLength(int32_t count);
+    // Shortens only, as ByteArray::Truncate does.
+    void Truncate(int32_t count);
+    [[nodiscard]] bool Append(const uint16_t* source, int32_t count);
 
     int32_t capacity = 0;
 };
@@ -89,7 +94,7 @@ class WideTextBuffer : public WideArray {
 public:
     WideTextBuffer(const uint16_t* source = nullptr, int32_t count = -1);
 
-    bool SetLength(int32_t count) override;
+    [[nodiscard]] bool SetLength(int32_t count) override;
 };
 
 // The 32-bit root level beneath IntArray.
@@ -109,9 +114,11 @@ public:
     IntArray& operator=(const IntArray&) = delete;
     ~IntArray() override;
 
-    virtual bool SetLength(int32_t count);
-    bool Append(int32_t value);
-    int32_t* InsertGap(int32_t position, int32_t count);
+    [[nodiscard]] virtual bool SetLength(int32_t count);
+    // Shortens only, as ByteArray::Truncate does.
+    void Truncate(int32_t count);
+    [[nodiscard]] bool Append(int32_t value);
+    [[nodiscard]] int32_t* InsertGap(int32_t position, int32_t count);
     void ReleaseStorage();
 
     int32_t capacity = 0;
@@ -124,7 +131,7 @@ public:
     TextList() = default;
     ~TextList() override;
 
-    bool Add(const char* text);
+    [[nodiscard]] bool Add(const char* text);
     int32_t Count() const { return length; }
     const char* Item(int32_t index) const { return block.chars + values[index]; }
     void Clear();
@@ -137,6 +144,12 @@ public:
 TextBuffer Concat(const TextBuffer& buffer, const char* text);
 TextBuffer Concat(const char* text, const TextBuffer& buffer);
 TextBuffer Concat(const TextView& view, const TextBuffer& buffer);
+// Appends the pieces in turn; false when one of them cannot be stored, so a text built from
+// several pieces is checked once. Pieces left out are empty.
+[[nodiscard]] bool AppendTexts(ByteArray& target, const TextView& first, const TextView& second = TextView(),
+                               const TextView& third = TextView(), const TextView& fourth = TextView(),
+                               const TextView& fifth = TextView(), const TextView& sixth = TextView());
+
 bool ContainsChar(const char* text, char c);
 
 // ASCII letters compared without regard to case, whole texts (null is empty).

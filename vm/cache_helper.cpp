@@ -90,7 +90,7 @@ bool buildArchive(BuildRequest& request, TextBuffer& classList)
         --end;
     if (end == 0 || !hasRoomForArchive(request.folder.CStr()))
         return false;
-    classes.SetLength(end);
+    classes.Truncate(end);
     uint32_t self = currentProcessNumber();
     TextBuffer list = companionPath(request.archive, self, ".list");
     TextBuffer written = companionPath(request.archive, self, ".tmp");

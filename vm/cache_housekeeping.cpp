@@ -114,7 +114,7 @@ BuildLock::~BuildLock()
 
 bool BuildLock::take(const TextBuffer& archive)
 {
-    path.SetLength(0);
+    path.Truncate(0);
     if (!path.Append(companionPath(archive, 0, ".lock")))
         return false;
     held = createNewFile(path.CStr());

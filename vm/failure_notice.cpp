@@ -14,8 +14,10 @@ TextBuffer theLastNotice;
 
 void showFailureNotice(TextBuffer& message)
 {
-    theLastNotice.SetLength(0);
-    theLastNotice.Append(message);
+    // A notice that cannot be kept leaves none rather than half of one; the box still shows it.
+    theLastNotice.Truncate(0);
+    if (!theLastNotice.Append(message))
+        theLastNotice.Truncate(0);
     if (!theFailureBoxWanted)
         return;
     TextBuffer title = serviceDisplayName();

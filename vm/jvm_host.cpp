@@ -156,6 +156,6 @@ bool JvmHost::queryVmVersion(TextBuffer& out)
     TextBuffer converted;
     assignFromWide(converted, reinterpret_cast<const uint16_t*>(units), count);
     env->ReleaseStringChars(value, units);
-    out.SetLength(0);
+    out.Truncate(0);
     return out.Append(converted);
 }

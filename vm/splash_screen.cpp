@@ -44,8 +44,10 @@ void collectSplashOption(void* context, const char* value)
 {
     SplashLines& lines = *static_cast<SplashLines*>(context);
     if (isSplashOption(value)) {
-        lines.file.SetLength(0);
-        lines.file.Append(value + splashOptionLength, static_cast<int32_t>(strlen(value + splashOptionLength)));
+        // A path that cannot be stored whole shows no splash rather than another file.
+        lines.file.Truncate(0);
+        if (!lines.file.Append(value + splashOptionLength, static_cast<int32_t>(strlen(value + splashOptionLength))))
+            lines.file.Truncate(0);
     } else if (strncmp(value, "-D", 2) == 0) {
         collectSplashProperty(context, value + 2);
     }
@@ -64,10 +66,11 @@ TextBuffer splashLibraryPath(const char* jvmPath)
     TextBuffer path(jvmPath);
     for (int pass = 0; pass < 2; ++pass) {
         int32_t start = lastNameStart(path.chars, path.length);
-        path.SetLength(start == 0 ? 0 : start - 1);
+        path.Truncate(start == 0 ? 0 : start - 1);
     }
-    path.Append(&folderSeparator, 1);
-    path.Append(TextView(splashLibraryName));
+    // Empty, so that nothing loads, when the path cannot be stored whole.
+    if (!path.Append(&folderSeparator, 1) || !path.Append(TextView(splashLibraryName)))
+        return TextBuffer();
     return path;
 }
 

@@ -81,7 +81,7 @@ bool readPathOption(const JvmHost& host, const char* prefix, TextBuffer& text, T
         if (strncmp(cursor, prefix, prefixLength) != 0)
             continue;
         cursor += prefixLength;
-        text.SetLength(0);
+        text.Truncate(0);
         entries.Clear();
         if (!text.Append(cursor, static_cast<int32_t>(strlen(cursor))))
             return false;
@@ -130,8 +130,9 @@ bool addModulePathStamp(RunShapeDigest& shape, const JvmHost& host)
     addClassPathStamp(shape, entries);
     for (int32_t index = 0; index < entries.Count(); ++index) {
         TextBuffer folder(entries.Item(index));
-        if (folder.length > 0 && !isFolderSeparator(folder.chars[folder.length - 1]))
-            folder.Append(&folderSeparator, 1);
+        if (folder.length > 0 && !isFolderSeparator(folder.chars[folder.length - 1]) &&
+            !folder.Append(&folderSeparator, 1))
+            return false;
         FolderListing listing;
         if (!listing.open(folder.CStr()))
             continue;

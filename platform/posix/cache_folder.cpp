@@ -32,8 +32,9 @@ bool cacheBase(TextBuffer& base)
         struct passwd* entry = getpwuid(geteuid());
         if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] != '/')
             return false;
-        value.SetLength(0);
-        value.Append(entry->pw_dir, static_cast<int32_t>(strlen(entry->pw_dir)));
+        value.Truncate(0);
+        if (!value.Append(entry->pw_dir, static_cast<int32_t>(strlen(entry->pw_dir))))
+            return false;
     }
     return base.Append(value) && base.Append("/.cache", 7);
 }
@@ -65,7 +66,7 @@ bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown)
     if (!cacheBase(base))
         return false;
     while (base.length > 1 && base.chars[base.length - 1] == '/')
-        base.SetLength(base.length - 1);
+        base.Truncate(base.length - 1);
     // The base is absolute: its last separator is at 0 at least.
     int32_t slash = lastNameStart(base.chars, base.length) - 1;
     if (slash < 0)
@@ -96,8 +97,8 @@ bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown)
         byPath.st_dev != byDescriptor.st_dev || byPath.st_ino != byDescriptor.st_ino)
         return false;
     heldFolder = static_cast<Descriptor&&>(archives);
-    folder.SetLength(0);
-    shown.SetLength(0);
+    folder.Truncate(0);
+    shown.Truncate(0);
     return folder.Append(through, static_cast<int32_t>(strlen(through))) && shown.Append(base) &&
            shown.Append("/wyr/startup-cache/", 19);
 }

@@ -26,7 +26,7 @@ void writeStandardError(const char* text, int32_t length) { writeStandardStream(
 
 bool readLineWithoutEcho(const char* prompt, TextBuffer& line)
 {
-    line.SetLength(0);
+    line.Truncate(0);
     struct termios previous;
     if (!isatty(0) || tcgetattr(0, &previous) != 0)
         return false;

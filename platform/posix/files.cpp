@@ -63,9 +63,9 @@ bool directoryEntryExists(const char* path)
     // FNM_PERIOD, so a pattern also matches dot-files and the folder's own "." and "..".
     TextBuffer pattern;
     for (const char* cursor = last; *cursor != 0; ++cursor) {
-        if (*cursor == '[' || *cursor == ']' || *cursor == '\\')
-            pattern.Append("\\", 1);
-        pattern.Append(cursor, 1);
+        if (((*cursor == '[' || *cursor == ']' || *cursor == '\\') && !pattern.Append("\\", 1)) ||
+            !pattern.Append(cursor, 1))
+            return false;
     }
     TextBuffer folder(path, static_cast<int32_t>(last - path));
     FolderStream listing(opendir(folder.length == 0 ? "." : folder.CStr()));
@@ -97,7 +97,7 @@ bool readWholeFile(const char* path, TextBuffer& target)
         filled += static_cast<int32_t>(got);
     }
     // Only the bytes that actually arrived stand in the text.
-    target.SetLength(start + filled);
+    target.Truncate(start + filled);
     return true;
 }
 
@@ -128,8 +128,9 @@ void FolderSearchTraits::close(Type search) { closedir(static_cast<DIR*>(search)
 bool FolderListing::open(const char* folder)
 {
     search.reset();
-    folderPath.SetLength(0);
-    folderPath.Append(folder, static_cast<int32_t>(strlen(folder)));
+    folderPath.Truncate(0);
+    if (!folderPath.Append(folder, static_cast<int32_t>(strlen(folder))))
+        return false;
     search.reset(opendir(folder[0] == 0 ? "." : folder));
     return search.valid();
 }
@@ -141,8 +142,9 @@ bool FolderListing::next(TextBuffer& name, bool& isFolder)
     struct dirent* entry = readdir(static_cast<DIR*>(search.get()));
     if (entry == nullptr)
         return false;
-    name.SetLength(0);
-    name.Append(entry->d_name, static_cast<int32_t>(strlen(entry->d_name)));
+    name.Truncate(0);
+    if (!name.Append(entry->d_name, static_cast<int32_t>(strlen(entry->d_name))))
+        return false;
     // Follow links, as a Java home made of symbolic links still holds its folders.
     TextBuffer full = Concat(folderPath, entry->d_name);
     struct stat status;

@@ -98,7 +98,9 @@ void closeInheritedDescriptors()
         long number = strtol(entry->d_name, &end, 10);
         if (end != entry->d_name && *end == 0 && number > 2 && number != own &&
             (fcntl(static_cast<int>(number), F_GETFD) & FD_CLOEXEC) == 0)
-            open.Append(static_cast<int32_t>(number));
+            if (!open.Append(static_cast<int32_t>(number)))
+                // Closed at once rather than left to the helper; the listing may then skip one.
+                close(static_cast<int>(number));
     }
     closedir(listing);
     for (int32_t index = 0; index < open.length; ++index)

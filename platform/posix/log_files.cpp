@@ -52,7 +52,8 @@ void SystemLogFiles::createFolder(const char* path)
 {
     TextBuffer partial;
     for (const char* cursor = path; *cursor != 0; ++cursor) {
-        partial.Append(cursor, 1);
+        if (!partial.Append(cursor, 1))
+            return;
         // Each level in turn; levels that exist, the root among them, just fail.
         if (*cursor == '/' && partial.length > 1)
             mkdir(partial.CStr(), 0700);

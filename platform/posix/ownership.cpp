@@ -15,17 +15,16 @@
 namespace {
 
 // The folder part of 'path' (without its last separator, "/" for the root) and its last name.
-void splitLastName(const char* path, TextBuffer& folder, TextBuffer& name)
+// False when they cannot be stored.
+bool splitLastName(const char* path, TextBuffer& folder, TextBuffer& name)
 {
     int32_t length = static_cast<int32_t>(strlen(path));
     int32_t start = lastNameStart(path, length);
-    folder.SetLength(0);
-    name.SetLength(0);
+    folder.Truncate(0);
+    name.Truncate(0);
     if (start == 0)
-        folder.Append(".", 1);
-    else
-        folder.Append(path, start == 1 ? 1 : start - 1);
-    name.Append(path + start, length - start);
+        return folder.Append(".", 1) && name.Append(path, length);
+    return folder.Append(path, start == 1 ? 1 : start - 1) && name.Append(path + start, length - start);
 }
 
 TextBuffer resolvedPath(const char* path)
@@ -95,7 +94,8 @@ const char* openFolderChain(const char* path, Descriptor& folder)
 const char* fileControlProblem(const char* path)
 {
     TextBuffer folder, name;
-    splitLastName(path, folder, name);
+    if (!splitLastName(path, folder, name))
+        return "out of memory";
     struct stat status;
     // Where the name stands, and, for a link, where it leads: either place's folder could swap it.
     TextBuffer real = resolvedPath(path);
@@ -107,7 +107,8 @@ const char* fileControlProblem(const char* path)
         return "it cannot be read";
     if (const char* problem = entryStatusProblem(status, false))
         return problem;
-    splitLastName(real.CStr(), folder, name);
+    if (!splitLastName(real.CStr(), folder, name))
+        return "out of memory";
     if (stat(folder.CStr(), &status) != 0)
         return "its folder cannot be read";
     return entryStatusProblem(status, true);
@@ -116,7 +117,8 @@ const char* fileControlProblem(const char* path)
 const char* chainControlProblem(const char* path, TextBuffer& real)
 {
     TextBuffer folder, name;
-    splitLastName(path, folder, name);
+    if (!splitLastName(path, folder, name))
+        return "out of memory";
     TextBuffer resolved = resolvedPath(folder.CStr());
     if (resolved.length == 0)
         return "its folder is missing";
@@ -134,9 +136,8 @@ const char* chainControlProblem(const char* path, TextBuffer& real)
         if (const char* problem = entryStatusProblem(status, false))
             return problem;
     }
-    real.SetLength(0);
-    real.Append(resolved);
-    if (resolved.length > 1)
-        real.Append("/", 1);
-    return real.Append(name) ? nullptr : "out of memory";
+    real.Truncate(0);
+    if (!real.Append(resolved) || (resolved.length > 1 && !real.Append("/", 1)) || !real.Append(name))
+        return "out of memory";
+    return nullptr;
 }

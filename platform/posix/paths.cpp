@@ -17,8 +17,6 @@ bool isAbsolutePath(const char* path) { return path[0] == '/'; }
 bool settingsFileName(const TextBuffer& exePath, const char* suffix, TextBuffer& name)
 {
     // Linux executables carry no extension to replace, so the suffix is appended.
-    name.SetLength(0);
-    name.Append(exePath);
-    name.Append(suffix, static_cast<int32_t>(strlen(suffix)));
-    return exePath.length > 0 && name.length < pathBufferSize;
+    name.Truncate(0);
+    return AppendTexts(name, exePath, suffix) && exePath.length > 0 && name.length < pathBufferSize;
 }

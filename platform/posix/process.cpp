@@ -71,7 +71,7 @@ bool changeCurrentDirectory(const char* path) { return chdir(path) == 0; }
 
 bool readEnvironment(const char* name, TextBuffer& value)
 {
-    value.SetLength(0);
+    value.Truncate(0);
     // A name holding '=' would match the start of another variable's entry: never defined.
     if (name == nullptr || name[0] == 0 || strchr(name, '=') != nullptr)
         return false;
@@ -89,8 +89,7 @@ bool readEnvironment(const char* name, TextBuffer& value)
     }
     if (found == nullptr)
         return false;
-    value.Append(found, static_cast<int32_t>(strlen(found)));
-    return true;
+    return value.Append(found, static_cast<int32_t>(strlen(found)));
 }
 
 int userLanguageIsChinese()

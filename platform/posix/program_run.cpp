@@ -44,7 +44,7 @@ bool spawnWithPipe(const TextList& arguments, int pipeEnd, pid_t& child)
 
 bool runProgramForOutput(const TextList& arguments, TextBuffer& output, int& status)
 {
-    output.SetLength(0);
+    output.Truncate(0);
     if (arguments.Count() == 0)
         return false;
     int ends[2];
@@ -58,13 +58,15 @@ bool runProgramForOutput(const TextList& arguments, TextBuffer& output, int& sta
     // Only the child holds the writing end now, so the pipe ends when it does.
     writing.reset();
     char chunk[4096];
+    // Output that cannot be kept is still read to its end, so that the program is not held up.
+    bool kept = true;
     for (;;) {
         ssize_t got = read(reading.get(), chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        output.Append(chunk, static_cast<int32_t>(got));
+        kept = kept && output.Append(chunk, static_cast<int32_t>(got));
     }
     int raw = 0;
     while (waitpid(child, &raw, 0) < 0) {
@@ -72,5 +74,5 @@ bool runProgramForOutput(const TextList& arguments, TextBuffer& output, int& sta
             return false;
     }
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
-    return true;
+    return kept;
 }

@@ -5,7 +5,7 @@ const char* const registeredHomeLibraries[] = {nullptr};
 
 bool readMachineRegistryString(const char*, const char*, TextBuffer& value)
 {
-    value.SetLength(0);
+    value.Truncate(0);
     return false;
 }
 

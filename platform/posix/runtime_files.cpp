@@ -58,17 +58,15 @@ void findOnSearchPath(const char* program, TextList& found)
         if (index < list.length && list.chars[index] != ':')
             continue;
         // An empty entry is the current folder, as the shell takes it.
+        // A candidate that cannot be stored is passed over, as one that is not there.
         TextBuffer candidate;
-        if (index == start)
-            candidate.Append(".", 1);
-        else
-            candidate.Append(list.chars + start, index - start);
+        bool stored = index == start ? candidate.Append(".", 1) : candidate.Append(list.chars + start, index - start);
         start = index + 1;
-        if (candidate.chars[candidate.length - 1] != '/')
-            candidate.Append("/", 1);
-        candidate.Append(program, static_cast<int32_t>(strlen(program)));
-        if (isRegularFile(candidate.CStr()) && access(candidate.CStr(), X_OK) == 0)
-            found.Add(candidate.CStr());
+        if (!stored || (candidate.chars[candidate.length - 1] != '/' && !candidate.Append("/", 1)) ||
+            !candidate.Append(program, static_cast<int32_t>(strlen(program))))
+            continue;
+        if (isRegularFile(candidate.CStr()) && access(candidate.CStr(), X_OK) == 0 && !found.Add(candidate.CStr()))
+            return;
     }
 }
 

@@ -29,10 +29,10 @@ namespace {
 
 const char* const wantsFolderName = "multi-user.target.wants";
 
-TextBuffer unitFolder()
+const char* unitFolder()
 {
     const char* chosen = getenv("WYR_SYSTEMD_DIR");
-    return TextBuffer(chosen != nullptr && chosen[0] != 0 ? chosen : "/etc/systemd/system");
+    return chosen != nullptr && chosen[0] != 0 ? chosen : "/etc/systemd/system";
 }
 
 // True when every character of 'name' is one systemd takes in a unit name ('@' separates a
@@ -96,32 +96,20 @@ bool usableExecutable(const char* path)
     return true;
 }
 
-TextBuffer unitPath(const char* name)
-{
-    TextBuffer path = unitFolder();
-    path.Append(TextView("/"));
-    path.Append(TextView(name));
-    path.Append(TextView(".service"));
-    return path;
-}
+// The unit path and the wants link path are appended to an empty 'path'; false when it cannot
+// be stored.
+bool unitPath(const char* name, TextBuffer& path) { return AppendTexts(path, unitFolder(), "/", name, ".service"); }
 
-TextBuffer wantsLinkPath(const char* name)
+bool wantsLinkPath(const char* name, TextBuffer& path)
 {
-    TextBuffer path = unitFolder();
-    path.Append(TextView("/"));
-    path.Append(TextView(wantsFolderName));
-    path.Append(TextView("/"));
-    path.Append(TextView(name));
-    path.Append(TextView(".service"));
-    return path;
+    return AppendTexts(path, unitFolder(), "/", wantsFolderName, "/", name, ".service");
 }
 
 // The unit folder, opened from the root with every folder on the way checked. Whoever else may
 // write it could replace the unit, or put a link where the wants folder goes.
 RegistrationResult openUnitFolder(Descriptor& folder)
 {
-    TextBuffer written = unitFolder();
-    ResolvedPath resolved = resolvePath(written.CStr());
+    ResolvedPath resolved = resolvePath(unitFolder());
     if (!resolved.valid())
         return RegistrationResult{RegistrationFailed, lastSystemErrorText()};
     const char* problem = openFolderChain(resolved.get(), folder);
@@ -142,11 +130,12 @@ bool linkWantedUnit(int units, const char* name)
         return false;
     // Relative to the link's own folder, so that it finds the unit wherever the unit folder was
     // named from and wherever it is moved.
-    TextBuffer target("../");
-    target.Append(TextView(name));
-    target.Append(TextView(".service"));
-    TextBuffer link(name);
-    link.Append(TextView(".service"));
+    TextBuffer target;
+    TextBuffer link;
+    if (!AppendTexts(target, "../", name, ".service") || !AppendTexts(link, name, ".service")) {
+        errno = ENOMEM;
+        return false;
+    }
     return symlinkat(target.CStr(), wants.get(), link.CStr()) == 0;
 }
 
@@ -260,8 +249,10 @@ RegistrationResult registerService(const ServiceRegistration& registration, uint
     RegistrationResult folder = openUnitFolder(units);
     if (folder.outcome != Registered)
         return folder;
-    TextBuffer path = unitPath(registration.name);
-    TextBuffer unit = unitText(registration, account);
+    TextBuffer path;
+    TextBuffer unit;
+    if (!unitPath(registration.name, path) || !unitText(registration, account, unit))
+        return RegistrationResult{RegistrationFailed, systemErrorText(ENOMEM)};
     // An existing unit is someone's registration and stays untouched.
     if (!createFileHolding(path.CStr(), unit, 0644))
         return RegistrationResult{RegistrationFailed, lastSystemErrorText()};
@@ -281,11 +272,15 @@ SystemResult unregisterService(const char* name)
 {
     if (!usableUnitName(name))
         return failureWithoutReason();
-    TextBuffer path = unitPath(name);
+    TextBuffer path;
+    TextBuffer link;
+    if (!unitPath(name, path) || !wantsLinkPath(name, link)) {
+        errno = ENOMEM;
+        return lastSystemFailure();
+    }
     struct stat status;
     if (lstat(path.CStr(), &status) != 0)
         return lastSystemFailure();
-    TextBuffer link = wantsLinkPath(name);
     // The link is there only for a unit that starts by itself.
     unlink(link.CStr());
     if (unlink(path.CStr()) != 0)
@@ -419,7 +414,9 @@ ServiceRequestOutcome requestService(const char* name, ServiceRequest, int, char
     // is all that can be told.
     if (!usableUnitName(name))
         return RequestNotInstalled;
-    TextBuffer path = unitPath(name);
+    TextBuffer path;
+    if (!unitPath(name, path))
+        return RequestFailed;
     struct stat status;
     return lstat(path.CStr(), &status) == 0 ? RequestFailed : RequestNotInstalled;
 }

@@ -12,49 +12,47 @@ namespace {
 // A free text as a unit setting's value on one line: controls become spaces, '%' is doubled
 // because systemd reads it as a specifier, and a final backslash, which would join the next
 // line to this one, gets a space after it (systemd strips that space again).
-void appendSettingValue(TextBuffer& unit, const char* value)
+bool appendSettingValue(TextBuffer& unit, const char* value)
 {
     char last = 0;
     for (const char* at = value; *at != 0; ++at) {
         last = static_cast<unsigned char>(*at) < 0x20 ? ' ' : *at;
-        if (last == '%')
-            unit.Append(TextView("%"));
-        unit.Append(&last, 1);
+        if ((last == '%' && !unit.Append(TextView("%"))) || !unit.Append(&last, 1))
+            return false;
     }
-    if (last == '\\')
-        unit.Append(TextView(" "));
+    return last != '\\' || unit.Append(TextView(" "));
 }
 
 // A path as one word of a setting, in double quotes so that spaces stay inside it (ExecStart's
 // command, ReadWritePaths' folder). usableExecutable has kept out what quoting would have to
 // escape; '%' is still a specifier, while '$' is taken literally in a path.
-void appendQuotedPath(TextBuffer& unit, const char* path, size_t length)
+bool appendQuotedPath(TextBuffer& unit, const char* path, size_t length)
 {
-    unit.Append(TextView("\""));
+    if (!unit.Append(TextView("\"")))
+        return false;
     for (const char* at = path; at != path + length; ++at) {
-        if (*at == '%')
-            unit.Append(TextView("%"));
-        unit.Append(at, 1);
+        if ((*at == '%' && !unit.Append(TextView("%"))) || !unit.Append(at, 1))
+            return false;
     }
-    unit.Append(TextView("\""));
+    return unit.Append(TextView("\""));
 }
 
 // The dependency list as unit names: a name without a suffix is a service.
-void appendUnitList(TextBuffer& unit, const char* key, const char* dependencies)
+bool appendUnitList(TextBuffer& unit, const char* key, const char* dependencies)
 {
     if (dependencies == nullptr || dependencies[0] == 0)
-        return;
-    unit.Append(TextView(key));
+        return true;
+    if (!unit.Append(TextView(key)))
+        return false;
     bool first = true;
     for (const char* name = dependencies; *name != 0; name += strlen(name) + 1) {
-        if (!first)
-            unit.Append(TextView(" "));
+        if (!first && !unit.Append(TextView(" ")))
+            return false;
         first = false;
-        unit.Append(TextView(name));
-        if (strchr(name, '.') == nullptr)
-            unit.Append(TextView(".service"));
+        if (!unit.Append(TextView(name)) || (strchr(name, '.') == nullptr && !unit.Append(TextView(".service"))))
+            return false;
     }
-    unit.Append(TextView("\n"));
+    return unit.Append(TextView("\n"));
 }
 
 bool isRootAccount(const char* account)
@@ -77,29 +75,22 @@ bool usableAccountName(const char* name, size_t length)
     return true;
 }
 
-void appendAccount(TextBuffer& unit, UnitAccount& account)
+bool appendAccount(TextBuffer& unit, UnitAccount& account)
 {
-    if (account.dynamic)
-        unit.Append(TextView("\nDynamicUser=yes"));
-    if (account.user.length > 0) {
-        unit.Append(TextView("\nUser="));
-        unit.Append(TextView(account.user.CStr()));
-    }
-    if (account.group.length > 0) {
-        unit.Append(TextView("\nGroup="));
-        unit.Append(TextView(account.group.CStr()));
-    }
+    if (account.dynamic && !unit.Append(TextView("\nDynamicUser=yes")))
+        return false;
+    if (account.user.length > 0 && !AppendTexts(unit, "\nUser=", account.user.CStr()))
+        return false;
+    return account.group.length == 0 || AppendTexts(unit, "\nGroup=", account.group.CStr());
 }
 
 // The start-up cache, and the program's own cache, in a folder systemd makes for the service and
 // gives to its account: the account's home is hidden or read-only in the sandbox, and a user made
 // for each run has none.
-void appendCacheFolder(TextBuffer& unit, const ServiceRegistration& registration)
+bool appendCacheFolder(TextBuffer& unit, const ServiceRegistration& registration)
 {
-    unit.Append(TextView("\nCacheDirectory="));
-    unit.Append(TextView(registration.name));
-    unit.Append(TextView("\nEnvironment=XDG_CACHE_HOME=%C/"));
-    unit.Append(TextView(registration.name));
+    return AppendTexts(unit, "\nCacheDirectory=", registration.name, "\nEnvironment=XDG_CACHE_HOME=%C/",
+                       registration.name);
 }
 
 // The sandbox settings a JVM tolerates. Left out: MemoryDenyWriteExecute, which the JIT's code
@@ -139,24 +130,26 @@ bool underHomeFolders(const char* path)
     return false;
 }
 
-void appendSandbox(TextBuffer& unit, const ServiceRegistration& registration)
+bool appendSandbox(TextBuffer& unit, const ServiceRegistration& registration)
 {
-    unit.Append(TextView(sandboxSettings));
     // Hidden home folders cannot be opened again below them: a program kept in one gets them
     // read-only instead, so that its own folder can still be made writable.
     const char* executable = registration.executable;
-    unit.Append(TextView(underHomeFolders(executable) ? "\nProtectHome=read-only" : "\nProtectHome=yes"));
     // The program may write beside itself, as it may when it runs outside the service.
-    unit.Append(TextView("\nReadWritePaths="));
+    if (!AppendTexts(unit, sandboxSettings,
+                     underHomeFolders(executable) ? "\nProtectHome=read-only" : "\nProtectHome=yes",
+                     "\nReadWritePaths="))
+        return false;
     int32_t nameStart = lastNameStart(executable, static_cast<int32_t>(strlen(executable)));
-    appendQuotedPath(unit, executable, nameStart <= 1 ? 1 : static_cast<size_t>(nameStart - 1));
+    if (!appendQuotedPath(unit, executable, nameStart <= 1 ? 1 : static_cast<size_t>(nameStart - 1)))
+        return false;
     // A missing working folder must not keep the unit from starting: the launcher then names it
     // in its message (systemd's "-" passes over a path that does not exist).
-    if (registration.workingFolder != nullptr && registration.workingFolder[0] != 0) {
-        unit.Append(TextView(" -"));
-        appendQuotedPath(unit, registration.workingFolder, strlen(registration.workingFolder));
-    }
-    appendCacheFolder(unit, registration);
+    if (registration.workingFolder != nullptr && registration.workingFolder[0] != 0 &&
+        (!unit.Append(TextView(" -")) ||
+         !appendQuotedPath(unit, registration.workingFolder, strlen(registration.workingFolder))))
+        return false;
+    return appendCacheFolder(unit, registration);
 }
 
 } // namespace
@@ -176,41 +169,37 @@ bool unitAccountFor(const char* account, UnitAccount& unitAccount)
     if (!usableAccountName(account, userLength) ||
         (colon != nullptr && !usableAccountName(colon + 1, strlen(colon + 1))))
         return false;
-    unitAccount.user.Append(account, static_cast<int32_t>(userLength));
+    if (!unitAccount.user.Append(account, static_cast<int32_t>(userLength)))
+        return false;
     struct passwd* user = getpwnam(unitAccount.user.CStr());
     if (user == nullptr)
         return false;
-    if (colon != nullptr) {
-        unitAccount.group.Append(TextView(colon + 1));
-        return true;
-    }
+    if (colon != nullptr)
+        return unitAccount.group.Append(TextView(colon + 1));
     struct group* group = getgrgid(user->pw_gid);
     if (group != nullptr && usableAccountName(group->gr_name, strlen(group->gr_name)))
-        unitAccount.group.Append(TextView(group->gr_name));
+        return unitAccount.group.Append(TextView(group->gr_name));
     return true;
 }
 
-TextBuffer unitText(const ServiceRegistration& registration, UnitAccount& account)
+bool unitText(const ServiceRegistration& registration, UnitAccount& account, TextBuffer& unit)
 {
-    TextBuffer unit("[Unit]\nDescription=");
-    appendSettingValue(unit, registration.displayName);
-    unit.Append(TextView("\n"));
-    appendUnitList(unit, "After=", registration.dependencies);
-    appendUnitList(unit, "Requires=", registration.dependencies);
-    unit.Append(TextView("\n[Service]\nType=notify\nExecStart="));
-    appendQuotedPath(unit, registration.executable, strlen(registration.executable));
+    if (!AppendTexts(unit, "[Unit]\nDescription=") || !appendSettingValue(unit, registration.displayName) ||
+        !unit.Append(TextView("\n")) || !appendUnitList(unit, "After=", registration.dependencies) ||
+        !appendUnitList(unit, "Requires=", registration.dependencies) ||
+        !unit.Append(TextView("\n[Service]\nType=notify\nExecStart=")) ||
+        !appendQuotedPath(unit, registration.executable, strlen(registration.executable)))
+        return false;
     // systemd kills a stop that takes longer than this; the launcher's own end comes first.
     char timeout[48];
     snprintf(timeout, sizeof timeout, "\nTimeoutStopSec=%lu",
              2ul * static_cast<unsigned long>(registration.stopTimeoutSeconds) + 10ul);
-    unit.Append(TextView(timeout));
-    if (registration.restartOnFailure)
-        unit.Append(TextView("\nRestart=on-failure\nRestartSec=10"));
-    appendAccount(unit, account);
-    if (registration.hardened)
-        appendSandbox(unit, registration);
-    else if (account.dynamic)
-        appendCacheFolder(unit, registration);
-    unit.Append(TextView("\n\n[Install]\nWantedBy=multi-user.target\n"));
-    return unit;
+    if (!unit.Append(TextView(timeout)) ||
+        (registration.restartOnFailure && !unit.Append(TextView("\nRestart=on-failure\nRestartSec=10"))) ||
+        !appendAccount(unit, account))
+        return false;
+    if (registration.hardened ? !appendSandbox(unit, registration)
+                              : account.dynamic && !appendCacheFolder(unit, registration))
+        return false;
+    return unit.Append(TextView("\n\n[Install]\nWantedBy=multi-user.target\n"));
 }

@@ -14,8 +14,10 @@ struct UnitAccount {
 
 // "virtual", or "user" or "user:group"; a user's own group, when none is named, is the one the
 // system gives the user. False for what systemd could not run the service as: names of other
-// characters, a user the system does not know, and the Windows accounts that stand for no user.
-bool unitAccountFor(const char* account, UnitAccount& unitAccount);
+// characters, a user the system does not know, and the Windows accounts that stand for no user;
+// false too when the names cannot be stored.
+[[nodiscard]] bool unitAccountFor(const char* account, UnitAccount& unitAccount);
 
-// The unit file that runs 'registration' as 'account'.
-TextBuffer unitText(const ServiceRegistration& registration, UnitAccount& account);
+// Appends the unit file that runs 'registration' as 'account' to 'unit'; false when the text
+// cannot be stored.
+[[nodiscard]] bool unitText(const ServiceRegistration& registration, UnitAccount& account, TextBuffer& unit);

@@ -41,7 +41,7 @@ bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown)
     if (!readEnvironment("LOCALAPPDATA", base) || base.length < 3)
         return false;
     while (base.length > 0 && (base.chars[base.length - 1] == '\\' || base.chars[base.length - 1] == '/'))
-        base.SetLength(base.length - 1);
+        base.Truncate(base.length - 1);
     TextBuffer own = Concat(base, "\\wyr");
     // The folders above the base too: none that another account could replace.
     TextBuffer checked;
@@ -52,8 +52,8 @@ bool openPrivateCacheFolder(TextBuffer& folder, TextBuffer& shown)
     TextBuffer archives = Concat(own, "\\startup-cache");
     if (!openOwnFolder(archives))
         return false;
-    folder.SetLength(0);
-    shown.SetLength(0);
+    folder.Truncate(0);
+    shown.Truncate(0);
     return folder.Append(archives) && folder.Append("\\", 1) && shown.Append(folder);
 }
 

@@ -89,7 +89,7 @@ bool adoptConsoleDevice(FILE* stream, const char* device, const char* mode, DWOR
 
 bool readLineWithoutEcho(const char* prompt, TextBuffer& line)
 {
-    line.SetLength(0);
+    line.Truncate(0);
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))

@@ -58,7 +58,7 @@ bool readWholeFile(const char* path, TextBuffer& target)
     if (!ReadFile(file.get(), target.chars + start, size, &read, nullptr))
         read = 0;
     // Only the bytes that actually arrived stand in the text.
-    target.SetLength(start + static_cast<int32_t>(read));
+    target.Truncate(start + static_cast<int32_t>(read));
     return true;
 }
 
@@ -111,10 +111,9 @@ bool FolderListing::open(const char* folder)
 {
     search.reset();
     pending = false;
-    folderPath.SetLength(0);
-    folderPath.Append(folder, static_cast<int32_t>(strlen(folder)));
-    folderPath.Append("*.*", 3);
-    if (!entryStorage.SetLength(static_cast<int32_t>(sizeof(WIN32_FIND_DATAA))))
+    folderPath.Truncate(0);
+    if (!AppendTexts(folderPath, folder, "*.*") ||
+        !entryStorage.SetLength(static_cast<int32_t>(sizeof(WIN32_FIND_DATAA))))
         return false;
     HANDLE found = FindFirstFileA(folderPath.CStr(), &entryOf(entryStorage));
     if (found == INVALID_HANDLE_VALUE)
@@ -132,8 +131,9 @@ bool FolderListing::next(TextBuffer& name, bool& isFolder)
         return false;
     pending = false;
     WIN32_FIND_DATAA& entry = entryOf(entryStorage);
-    name.SetLength(0);
-    name.Append(entry.cFileName, static_cast<int32_t>(strlen(entry.cFileName)));
+    name.Truncate(0);
+    if (!name.Append(entry.cFileName, static_cast<int32_t>(strlen(entry.cFileName))))
+        return false;
     isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return true;
 }

@@ -20,7 +20,7 @@ TextBuffer runtimeBinFolder(const char* path)
         int32_t start = lastNameStart(folder.chars, folder.length);
         if (start == 0)
             return TextBuffer();
-        folder.SetLength(start - 1);
+        folder.Truncate(start - 1);
     }
     return folder;
 }
@@ -64,13 +64,12 @@ public:
             DWORD copied = GetEnvironmentVariableA("PATH", previous.chars, size);
             if (copied >= size)
                 return;
-            previous.SetLength(static_cast<int32_t>(copied));
+            previous.Truncate(static_cast<int32_t>(copied));
         }
+        // PATH is left as it is when the longer one cannot be stored whole.
         TextBuffer extended(folder);
-        if (previous.length > 0) {
-            extended.Append(";", 1);
-            extended.Append(previous);
-        }
+        if (extended.length != folder.length || (previous.length > 0 && !AppendTexts(extended, ";", previous)))
+            return;
         changed = SetEnvironmentVariableA("PATH", extended.CStr()) != FALSE;
     }
     SearchPathExtension(const SearchPathExtension&) = delete;

@@ -49,7 +49,8 @@ void SystemLogFiles::createFolder(const char* path)
 {
     TextBuffer partial;
     for (const char* cursor = path; *cursor != 0; ++cursor) {
-        partial.Append(cursor, 1);
+        if (!partial.Append(cursor, 1))
+            return;
         // Each level in turn; levels that exist, drive roots among them, just fail.
         if ((*cursor == '\\' || *cursor == '/') && partial.length > 1)
             CreateDirectoryA(partial.CStr(), nullptr);

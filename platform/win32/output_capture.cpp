@@ -88,7 +88,7 @@ DWORD WINAPI writeOutput(LPVOID parameter)
         uint64_t dropped;
         {
             SectionLock lock(capture.queueLock);
-            bytes.SetLength(0);
+            bytes.Truncate(0);
             dropped = capture.queue.take(bytes);
             capture.writerHolding = bytes.length > 0 || dropped > 0;
         }

@@ -15,12 +15,13 @@ int32_t folderLength(const TextBuffer& path)
     return start > 0 ? start - 1 : 0;
 }
 
-// A folder's path as GetFileSecurity takes it: a drive's root keeps its separator.
+// A folder's path as GetFileSecurity takes it: a drive's root keeps its separator. Empty, which
+// no security reads for, when it cannot be stored whole.
 TextBuffer folderOf(const TextBuffer& path, int32_t length)
 {
     TextBuffer folder(path.chars, length);
-    if (length == 2 && folder.chars[1] == ':')
-        folder.Append("\\", 1);
+    if (folder.length != length || (length == 2 && folder.chars[1] == ':' && !folder.Append("\\", 1)))
+        return TextBuffer();
     return folder;
 }
 
@@ -62,6 +63,6 @@ const char* chainControlProblem(const char* path, TextBuffer& real)
         rights = replaceRights;
     }
     // Windows resolves no links on the way itself: the path stays as it was given.
-    real.SetLength(0);
+    real.Truncate(0);
     return real.Append(path, static_cast<int32_t>(strlen(path))) ? nullptr : "out of memory";
 }

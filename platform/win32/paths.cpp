@@ -18,10 +18,9 @@ bool settingsFileName(const TextBuffer& exePath, const char* suffix, TextBuffer&
 {
     // The suffix replaces the last four characters, whatever they are; a path too short to
     // lose four has no settings file.
-    name.SetLength(0);
+    name.Truncate(0);
     if (exePath.length < 4)
         return false;
-    name.Append(exePath.chars, exePath.length - 4);
-    name.Append(suffix, static_cast<int32_t>(strlen(suffix)));
-    return name.length < pathBufferSize;
+    return name.Append(exePath.chars, exePath.length - 4) && name.Append(suffix, static_cast<int32_t>(strlen(suffix))) &&
+           name.length < pathBufferSize;
 }

@@ -33,7 +33,7 @@ bool changeCurrentDirectory(const char* path) { return SetCurrentDirectoryA(path
 
 bool readEnvironment(const char* name, TextBuffer& value)
 {
-    value.SetLength(0);
+    value.Truncate(0);
     // Only the hidden per-drive variables (=C:) hold '=', and only first; any other '=' would
     // match the start of another variable's entry.
     if (name == nullptr || name[0] == 0 || strchr(name + 1, '=') != nullptr)
@@ -42,17 +42,16 @@ bool readEnvironment(const char* name, TextBuffer& value)
     const char* found = getenv(name);
     if (found == nullptr)
         return false;
-    value.Append(found, static_cast<int32_t>(strlen(found)));
-    return true;
+    return value.Append(found, static_cast<int32_t>(strlen(found)));
 }
 
 bool setEnvironment(const char* name, const char* value)
 {
     // The C library's copy first: its _putenv also writes the block, and takes an empty value for a
     // removal, so the block is set last to keep an empty value defined there.
-    TextBuffer entry(name);
-    entry.Append("=", 1);
-    entry.Append(value, static_cast<int32_t>(strlen(value)));
+    TextBuffer entry;
+    if (!AppendTexts(entry, name, "=", value))
+        return false;
     bool copied = _putenv(entry.CStr()) == 0;
     return SetEnvironmentVariableA(name, value) != 0 && copied;
 }
@@ -61,9 +60,10 @@ void removeEnvironment(const char* name)
 {
     // The block that new processes inherit, and the C library's copy that getenv reads.
     SetEnvironmentVariableA(name, nullptr);
-    TextBuffer entry(name);
-    entry.Append("=", 1);
-    _putenv(entry.CStr());
+    // Without room for the entry the C library's copy keeps the variable.
+    TextBuffer entry;
+    if (AppendTexts(entry, name, "="))
+        _putenv(entry.CStr());
 }
 
 uint32_t currentProcessNumber() { return static_cast<uint32_t>(GetCurrentProcessId()); }

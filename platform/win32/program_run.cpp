@@ -14,7 +14,7 @@ using OwnedHandle = ScopedHandle<NullableKernelHandleTraits>;
 
 bool runProgramForOutput(const TextList& arguments, TextBuffer& output, int& status)
 {
-    output.SetLength(0);
+    output.Truncate(0);
     if (arguments.Count() == 0)
         return false;
     TextBuffer line;
@@ -53,12 +53,14 @@ bool runProgramForOutput(const TextList& arguments, TextBuffer& output, int& sta
     writing.reset();
     char chunk[4096];
     DWORD got = 0;
+    // Output that cannot be kept is still read to its end, so that the program is not held up.
+    bool kept = true;
     while (ReadFile(reading.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-        output.Append(chunk, static_cast<int32_t>(got));
+        kept = kept && output.Append(chunk, static_cast<int32_t>(got));
     WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 0;
     if (!GetExitCodeProcess(process.get(), &code))
         return false;
     status = static_cast<int>(code);
-    return true;
+    return kept;
 }

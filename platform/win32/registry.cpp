@@ -10,7 +10,7 @@ const char* const registeredHomeLibraries[] = {"bin\\server\\jvm.dll", "bin\\cli
 
 bool readMachineRegistryString(const char* keyPath, const char* valueName, TextBuffer& value)
 {
-    value.SetLength(0);
+    value.Truncate(0);
     HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return false;
@@ -26,8 +26,7 @@ bool readMachineRegistryString(const char* keyPath, const char* valueName, TextB
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         return false;
     buffer[size < 260 ? size : 260] = 0;
-    value.Append(buffer, static_cast<int32_t>(strlen(buffer)));
-    return true;
+    return value.Append(buffer, static_cast<int32_t>(strlen(buffer)));
 }
 
 bool listMachineRegistrySubkeys(const char* keyPath, TextList& names)
@@ -45,7 +44,8 @@ bool listMachineRegistrySubkeys(const char* keyPath, TextList& names)
             continue;
         if (status != ERROR_SUCCESS)
             break;
-        names.Add(name);
+        if (!names.Add(name))
+            return false;
     }
     return true;
 }

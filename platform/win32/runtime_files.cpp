@@ -50,6 +50,7 @@ void findOnSearchPath(const char* program, TextList& found)
     // the folder, and the quotes themselves to none. A quote that nothing closes is dropped, so
     // that it does not take the entries after it into one folder.
     TextBuffer folder;
+    bool stored = true;
     bool quoted = false;
     for (int32_t index = 0; index <= list.length; ++index) {
         bool atEnd = index == list.length;
@@ -59,19 +60,22 @@ void findOnSearchPath(const char* program, TextList& found)
                 quoted = !quoted;
             continue;
         }
+        // A folder that cannot be stored whole is passed over, as one that is not there.
         if (c != ';' || (quoted && !atEnd)) {
-            folder.Append(&c, 1);
+            if (!folder.Append(&c, 1))
+                stored = false;
             continue;
         }
-        if (folder.length > 0) {
+        if (stored && folder.length > 0) {
             char last = folder.chars[folder.length - 1];
-            if (last != '\\' && last != '/')
-                folder.Append("\\", 1);
-            folder.Append(program, static_cast<int32_t>(strlen(program)));
-            if (folder.length < pathBufferSize && isRegularFile(folder.CStr()))
-                found.Add(folder.CStr());
+            if (((last != '\\' && last != '/') && !folder.Append("\\", 1)) ||
+                !folder.Append(program, static_cast<int32_t>(strlen(program))))
+                stored = false;
+            if (stored && folder.length < pathBufferSize && isRegularFile(folder.CStr()) && !found.Add(folder.CStr()))
+                return;
         }
-        folder.SetLength(0);
+        folder.Truncate(0);
+        stored = true;
     }
 }
 
@@ -95,13 +99,13 @@ TextBuffer resolveLinks(const char* path)
     const char* resolved = buffer;
     TextBuffer result;
     if (strncmp(resolved, "\\\\?\\UNC\\", 8) == 0) {
-        result.Append("\\\\", 2);
+        if (!result.Append("\\\\", 2))
+            return TextBuffer(path);
         resolved += 8;
     } else if (strncmp(resolved, "\\\\?\\", 4) == 0) {
         resolved += 4;
     }
-    result.Append(resolved, static_cast<int32_t>(strlen(resolved)));
-    if (result.length >= pathBufferSize)
+    if (!result.Append(resolved, static_cast<int32_t>(strlen(resolved))) || result.length >= pathBufferSize)
         return TextBuffer(path);
     return result;
 }

@@ -183,20 +183,19 @@ const SystemAccount systemAccounts[] = {
 };
 const char* const virtualAccountDomain = "NT SERVICE\\";
 
-// The name the manager runs the service under, for a registration's account.
-TextBuffer startNameFor(const ServiceRegistration& registration)
+// Appends the name the manager runs the service under, for a registration's account, to an empty
+// 'startName'; false when it cannot be stored (an empty name would mean the system's account).
+bool startNameFor(const ServiceRegistration& registration, TextBuffer& startName)
 {
     const char* account =
         registration.account != nullptr && registration.account[0] != 0 ? registration.account : systemAccountName;
     for (const SystemAccount& entry : systemAccounts) {
         if (equalsIgnoringCase(account, entry.name))
-            return TextBuffer(entry.startName);
+            return AppendTexts(startName, entry.startName);
     }
     if (!equalsIgnoringCase(account, virtualAccountName))
-        return TextBuffer(account);
-    TextBuffer virtualName(virtualAccountDomain);
-    virtualName.Append(TextView(registration.name));
-    return virtualName;
+        return AppendTexts(startName, account);
+    return AppendTexts(startName, virtualAccountDomain, registration.name);
 }
 
 // True when 'account' begins with 'domain', in any letter case.
@@ -228,18 +227,20 @@ DWORD shutdownNotice()
 }
 
 // The key of the service's source in the Application event log.
-TextBuffer eventSourceKey(const char* name)
+[[nodiscard]] bool eventSourceKey(const char* name, TextBuffer& key)
 {
-    TextBuffer key("SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\");
-    key.Append(TextView(name));
-    return key;
+    return AppendTexts(key, "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\", name);
 }
 
 // The event viewer reads an event's text from the source's message file: the executable, whose
 // message table has the one text "%1" that every event fills whole.
 bool registerEventSource(const char* name, const char* executable)
 {
-    TextBuffer keyName = eventSourceKey(name);
+    TextBuffer keyName;
+    if (!eventSourceKey(name, keyName)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
     HKEY created = nullptr;
     LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName.CStr(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                   KEY_SET_VALUE, nullptr, &created, nullptr);
@@ -338,7 +339,9 @@ RegistrationResult registerService(const ServiceRegistration& registration, uint
         return RegistrationResult{RegistrationFailed, systemErrorText(ERROR_NOT_ENOUGH_MEMORY)};
     // The wide call with the texts converted from the ANSI code page is what CreateServiceA
     // does; made here, because Wine's CreateServiceA keeps only the first dependency.
-    TextBuffer startName = startNameFor(registration);
+    TextBuffer startName;
+    if (!startNameFor(registration, startName))
+        return RegistrationResult{RegistrationFailed, systemErrorText(ERROR_NOT_ENOUGH_MEMORY)};
     WideTextBuffer name, displayName, path, dependencies, account, password;
     bool withPassword = registration.password != nullptr;
     bool converted = widen(registration.name, -1, name) && widen(registration.displayName, -1, displayName) &&
@@ -386,8 +389,9 @@ SystemResult unregisterService(const char* name)
     ServiceHandle service(OpenServiceA(manager.get(), name, SERVICE_ALL_ACCESS));
     if (!traceRefusal(service.valid(), "OpenService") || !traceRefusal(DeleteService(service.get()), "DeleteService"))
         return lastSystemFailure();
-    TextBuffer keyName = eventSourceKey(name);
-    LONG removed = RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName.CStr());
+    TextBuffer keyName;
+    LONG removed = eventSourceKey(name, keyName) ? RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName.CStr())
+                                                 : static_cast<LONG>(ERROR_NOT_ENOUGH_MEMORY);
     traceAnswer("event source removal", removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND,
                 static_cast<DWORD>(removed));
     return SystemResult();

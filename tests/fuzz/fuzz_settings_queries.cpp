@@ -81,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string keyText(reinterpret_cast<const char*>(data + 1), keyLength);
     const std::string text(reinterpret_cast<const char*>(data + 2 + keyLength), size - 2 - keyLength);
     TextBuffer key(keyText.data(), static_cast<int32_t>(keyText.size()));
-    config->SetLength(0);
-    config->Append(text.data(), static_cast<int32_t>(text.size()));
+    config->Truncate(0);
+    // An input too large to hold tells nothing about the queries.
+    if (!config->Append(text.data(), static_cast<int32_t>(text.size())))
+        return 0;
     config->embeddedStart = static_cast<int32_t>(text.size() * data[1 + keyLength] / 255);
 
     std::vector<std::string> lines;

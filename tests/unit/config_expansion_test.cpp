@@ -17,8 +17,8 @@ std::string text(const TextBuffer& buffer) { return std::string(buffer.chars, st
 
 void assign(TextBuffer& target, const std::string& value)
 {
-    target.SetLength(0);
-    target.Append(value.data(), static_cast<int32_t>(value.size()));
+    EXPECT_TRUE(target.SetLength(0));
+    EXPECT_TRUE(target.Append(value.data(), static_cast<int32_t>(value.size())));
 }
 
 class Environment : public testing::Test {

@@ -15,12 +15,12 @@ std::string text(const TextBuffer& buffer) { return std::string(buffer.chars, st
 struct Settings {
     Settings(const std::string& file, const std::string& embedded)
     {
-        config.SetLength(0);
-        config.Append(file.data(), static_cast<int32_t>(file.size()));
+        EXPECT_TRUE(config.SetLength(0));
+        EXPECT_TRUE(config.Append(file.data(), static_cast<int32_t>(file.size())));
         if (!file.empty())
-            config.Append("\r\n", 2);
+            EXPECT_TRUE(config.Append("\r\n", 2));
         config.embeddedStart = config.length;
-        config.Append(embedded.data(), static_cast<int32_t>(embedded.size()));
+        EXPECT_TRUE(config.Append(embedded.data(), static_cast<int32_t>(embedded.size())));
     }
     LaunchConfig config;
 };

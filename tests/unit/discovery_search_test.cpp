@@ -119,14 +119,14 @@ protected:
     void setFolder(TextBuffer& folder, const char* relative)
     {
         std::string path = (root / relative).string();
-        folder.SetLength(0);
-        folder.Append(path.c_str(), static_cast<int32_t>(path.size()));
+        EXPECT_TRUE(folder.SetLength(0));
+        EXPECT_TRUE(folder.Append(path.c_str(), static_cast<int32_t>(path.size())));
     }
 
     void useSettings(const std::string& settings)
     {
-        config.SetLength(0);
-        config.Append(settings.c_str(), static_cast<int32_t>(settings.size()));
+        EXPECT_TRUE(config.SetLength(0));
+        EXPECT_TRUE(config.Append(settings.c_str(), static_cast<int32_t>(settings.size())));
         config.embeddedStart = 0;
     }
 

@@ -22,13 +22,13 @@ namespace {
 void helperArguments(TextList& arguments, const std::string& report, int status, const std::string& waitFor,
                      const std::vector<std::string>& echoed)
 {
-    arguments.Add("--gtest_also_run_disabled_tests");
-    arguments.Add("--gtest_filter=HelperProcess.DISABLED_Helper");
-    arguments.Add(report.c_str());
-    arguments.Add(std::to_string(status).c_str());
-    arguments.Add(waitFor.c_str());
+    EXPECT_TRUE(arguments.Add("--gtest_also_run_disabled_tests"));
+    EXPECT_TRUE(arguments.Add("--gtest_filter=HelperProcess.DISABLED_Helper"));
+    EXPECT_TRUE(arguments.Add(report.c_str()));
+    EXPECT_TRUE(arguments.Add(std::to_string(status).c_str()));
+    EXPECT_TRUE(arguments.Add(waitFor.c_str()));
     for (const std::string& argument : echoed)
-        arguments.Add(argument.c_str());
+        EXPECT_TRUE(arguments.Add(argument.c_str()));
 }
 
 // The report: the helper's process number, then each echoed argument on a line of its own

@@ -17,14 +17,14 @@ TEST(OutputQueue, BoundedQueueDropsWholeLinesUntilEmptied)
     EXPECT_EQ(std::string(taken.chars, static_cast<size_t>(taken.length)), "0123456789\nabcdefghij\n");
     EXPECT_TRUE(queue.empty());
 
-    taken.SetLength(0);
+    EXPECT_TRUE(taken.SetLength(0));
     // The rest of a line cut short before the take goes too, without being counted again.
     queue.put("end of the lost line", 20);
     queue.put("\nnext\n", 6);
     EXPECT_EQ(queue.take(taken), 0u);
     EXPECT_EQ(std::string(taken.chars, static_cast<size_t>(taken.length)), "next\n");
 
-    taken.SetLength(0);
+    EXPECT_TRUE(taken.SetLength(0));
     std::string longer(40, 'z');
     queue.put(longer.data(), longer.size());
     EXPECT_EQ(queue.take(taken), 1u);

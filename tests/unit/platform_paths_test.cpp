@@ -42,8 +42,8 @@ protected:
     }
     static void setFolder(TextBuffer& folder, const std::string& path)
     {
-        folder.SetLength(0);
-        folder.Append(path.data(), static_cast<int32_t>(path.size()));
+        EXPECT_TRUE(folder.SetLength(0));
+        EXPECT_TRUE(folder.Append(path.data(), static_cast<int32_t>(path.size())));
     }
     static void createFile(const std::string& path)
     {
@@ -191,8 +191,8 @@ TEST(PlatformProcess, EnvironmentLookUp)
     }
     // No name with '=' after its first character is defined, though it may start another entry.
     for (const char* name : {"", "WYR_UNIT_Mixed_Case=value", "WYR_UNIT_Mixed_Case=", "WYR_UNIT_MIXED"}) {
-        value.SetLength(0);
-        value.Append("stale", 5);
+        EXPECT_TRUE(value.SetLength(0));
+        EXPECT_TRUE(value.Append("stale", 5));
         EXPECT_FALSE(readEnvironment(name, value)) << name;
         EXPECT_EQ(value.length, 0) << name;
     }

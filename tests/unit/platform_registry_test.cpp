@@ -53,8 +53,8 @@ TEST_F(MachineRegistry, StringValuesThatFitTheBuffer)
     for (const Case& c : cases)
         ASSERT_TRUE(writeMachineRegistryString(key.c_str(), c.name, c.stored)) << c.name;
     for (const Case& c : cases) {
-        value.SetLength(0);
-        value.Append("stale", 5);
+        EXPECT_TRUE(value.SetLength(0));
+        EXPECT_TRUE(value.Append("stale", 5));
         EXPECT_EQ(readMachineRegistryString(key.c_str(), c.name, value), c.found) << c.name;
         EXPECT_EQ(text(value), c.expected) << c.name;
     }

@@ -56,8 +56,8 @@ public:
 LogSettings settingsOf(uint64_t fileSize, int32_t fileCount)
 {
     LogSettings settings;
-    settings.folder.Append("logs/", 5);
-    settings.baseName.Append("app", 3);
+    EXPECT_TRUE(settings.folder.Append("logs/", 5));
+    EXPECT_TRUE(settings.baseName.Append("app", 3));
     settings.fileSize = fileSize;
     settings.fileCount = fileCount;
     return settings;
@@ -166,13 +166,13 @@ TEST(ServiceLogSettings, ReadFromTheSettingsBesideTheExecutable)
     for (const Case& c : cases) {
         // The constructor fills ExeDirectory from the running test: both are replaced.
         LaunchConfig config;
-        config.SetLength(0);
-        config.Append(TextView(c.settings));
+        EXPECT_TRUE(config.SetLength(0));
+        EXPECT_TRUE(config.Append(TextView(c.settings)));
         config.embeddedStart = 0;
-        config.exePath.SetLength(0);
-        config.exePath.Append(TextView("/opt/tool/My.Tool.exe"));
-        ExeDirectory.SetLength(0);
-        ExeDirectory.Append(exeFolder.data(), static_cast<int32_t>(exeFolder.size()));
+        EXPECT_TRUE(config.exePath.SetLength(0));
+        EXPECT_TRUE(config.exePath.Append(TextView("/opt/tool/My.Tool.exe")));
+        EXPECT_TRUE(ExeDirectory.SetLength(0));
+        EXPECT_TRUE(ExeDirectory.Append(exeFolder.data(), static_cast<int32_t>(exeFolder.size())));
         theLaunchConfig = &config;
         TextBuffer problems;
         LogSettings settings = readLogSettings(problems);

@@ -1,6 +1,8 @@
 // The text family's growth rule, substrings, comparison, conversion and packed list.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "platform/text_conversion.h"
@@ -39,14 +41,14 @@ TEST(TextBuffer, GrowthRuleCapacities)
     for (const Case& c : cases) {
         if (c.textRule) {
             TextBuffer buffer;
-            buffer.SetLength(c.request);
+            EXPECT_TRUE(buffer.SetLength(c.request));
             EXPECT_EQ(buffer.capacity, c.capacity) << "text rule, request " << c.request;
             EXPECT_EQ(buffer.chars[c.request], 0);
         } else {
             ByteArray bytes(nullptr, 0);
             if (c.from > 0)
-                bytes.SetLength(c.from);
-            bytes.SetLength(c.request);
+                EXPECT_TRUE(bytes.SetLength(c.from));
+            EXPECT_TRUE(bytes.SetLength(c.request));
             EXPECT_EQ(bytes.capacity, c.capacity) << "raw rule, from " << c.from << " request " << c.request;
             EXPECT_EQ(bytes.chars == nullptr, c.capacity == 0);
         }
@@ -59,7 +61,7 @@ TEST(TextBuffer, AppendingOneByOneReallocatesAtEightSixteenThirtyTwo)
     std::string seen;
     int32_t last = buffer.capacity;
     for (int i = 0; i < 40; ++i) {
-        buffer.Append("x", 1);
+        EXPECT_TRUE(buffer.Append("x", 1));
         if (buffer.capacity != last) {
             seen += std::to_string(buffer.length) + ">" + std::to_string(buffer.capacity) + " ";
             last = buffer.capacity;
@@ -72,9 +74,55 @@ TEST(TextBuffer, ShorterLengthKeepsStorageAndMovesTheZero)
 {
     TextBuffer buffer("abcdefghijkl");
     int32_t capacity = buffer.capacity;
-    buffer.SetLength(3);
+    EXPECT_TRUE(buffer.SetLength(3));
     EXPECT_EQ(buffer.capacity, capacity);
     EXPECT_STREQ(buffer.CStr(), "abc");
+}
+
+TEST(TextBuffer, TruncateOnlyShortensAndKeepsTheZero)
+{
+    struct Case {
+        int32_t count;
+        const char* left;
+    };
+    const Case cases[] = {{3, "abc"}, {0, ""}, {11, "abcdefghijk"}, {12, "abcdefghijkl"}, {13, "abcdefghijkl"},
+                          {-1, "abcdefghijkl"}};
+    for (const Case& c : cases) {
+        TextBuffer buffer("abcdefghijkl");
+        int32_t capacity = buffer.capacity;
+        buffer.Truncate(c.count);
+        EXPECT_EQ(buffer.capacity, capacity) << "count " << c.count;
+        EXPECT_EQ(buffer.length, static_cast<int32_t>(strlen(c.left))) << "count " << c.count;
+        // The zero stands at the new end without CStr rewriting it.
+        EXPECT_STREQ(buffer.chars, c.left) << "count " << c.count;
+
+        ByteArray bytes("abcdefghijkl", 12);
+        bytes.Truncate(c.count);
+        EXPECT_EQ(bytes.length, static_cast<int32_t>(strlen(c.left))) << "raw, count " << c.count;
+        EXPECT_EQ(memcmp(bytes.chars, "abcdefghijkl", static_cast<size_t>(bytes.length)), 0);
+
+        IntArray values;
+        for (int32_t value = 0; value < 12; ++value)
+            ASSERT_TRUE(values.Append(value));
+        values.Truncate(c.count);
+        EXPECT_EQ(values.length, static_cast<int32_t>(strlen(c.left))) << "ints, count " << c.count;
+    }
+    // An empty text without storage stays so.
+    ByteArray none;
+    none.Truncate(0);
+    EXPECT_EQ(none.chars, nullptr);
+}
+
+TEST(TextList, ClearKeepsStorageForTheNextTexts)
+{
+    TextList list;
+    ASSERT_TRUE(list.Add("one"));
+    ASSERT_TRUE(list.Add("two"));
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.block.length, 0);
+    ASSERT_TRUE(list.Add("three"));
+    EXPECT_STREQ(list.Item(0), "three");
 }
 
 TEST(TextBuffer, Substrings)
@@ -116,7 +164,7 @@ TEST(TextBuffer, NegativeCountsAndPositionsChangeNothing)
     const uint16_t units[] = {'a', 'b', 'c', 0};
     WideTextBuffer wide(units);
     IntArray values;
-    values.Append(7);
+    EXPECT_TRUE(values.Append(7));
     EXPECT_FALSE(buffer.SetLength(-1));
     EXPECT_FALSE(buffer.Append("x", -1));
     EXPECT_FALSE(buffer.Append("x", -2));
@@ -188,9 +236,9 @@ TEST(TextList, PacksTextsWithOffsets)
 {
     TextList list;
     EXPECT_EQ(list.values, nullptr);
-    list.Add("a");
-    list.Add("");
-    list.Add("bc");
+    EXPECT_TRUE(list.Add("a"));
+    EXPECT_TRUE(list.Add(""));
+    EXPECT_TRUE(list.Add("bc"));
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list.block.length, 6);
     EXPECT_EQ(list.values[0], 0);

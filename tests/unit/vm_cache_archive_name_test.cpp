@@ -208,9 +208,9 @@ TEST(StartupCacheRequest, ALineBreakInAValueOrAnIncompleteTextIsRefused)
     ASSERT_TRUE(broken.Add("-Dx=a\nb"));
     TextBuffer content;
     EXPECT_FALSE(writeRequestText(content, "/jdk/libjvm\n.so", TextBuffer("app.jar"), plain));
-    content.SetLength(0);
+    EXPECT_TRUE(content.SetLength(0));
     EXPECT_FALSE(writeRequestText(content, "/jdk/libjvm.so", TextBuffer("a.jar\nb.jar"), plain));
-    content.SetLength(0);
+    EXPECT_TRUE(content.SetLength(0));
     EXPECT_FALSE(writeRequestText(content, "/jdk/libjvm.so", TextBuffer("app.jar"), broken));
 
     struct Case {

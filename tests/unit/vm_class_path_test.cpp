@@ -32,8 +32,8 @@ std::string completeClassPath()
 
 void setFolderText(TextBuffer& target, const std::string& folder)
 {
-    target.SetLength(0);
-    target.Append(folder.c_str(), static_cast<int32_t>(folder.size()));
+    EXPECT_TRUE(target.SetLength(0));
+    EXPECT_TRUE(target.Append(folder.c_str(), static_cast<int32_t>(folder.size())));
 }
 
 class ClassPath : public ::testing::Test {
@@ -68,8 +68,8 @@ protected:
     void settings(const std::string& fileLines, const std::string& embeddedLines)
     {
         std::string all = fileLines.empty() ? embeddedLines : fileLines + "\r\n" + embeddedLines;
-        config.SetLength(0);
-        config.Append(all.c_str(), static_cast<int32_t>(all.size()));
+        EXPECT_TRUE(config.SetLength(0));
+        EXPECT_TRUE(config.Append(all.c_str(), static_cast<int32_t>(all.size())));
         config.embeddedStart = fileLines.empty() ? 0 : static_cast<int32_t>(fileLines.size() + 2);
     }
 
@@ -141,7 +141,7 @@ TEST(ClassPathEntries, EmptyPiecesAddNothing)
 {
     for (const char* value : {"", ";", ";;;"}) {
         ClassPathEntries entries;
-        entries.text.Append("kept", 4);
+        EXPECT_TRUE(entries.text.Append("kept", 4));
         collectClassPathEntries(&entries, value);
         EXPECT_EQ(text(entries.text), "kept") << value;
         EXPECT_TRUE(entries.complete) << value;
@@ -151,7 +151,7 @@ TEST(ClassPathEntries, EmptyPiecesAddNothing)
 TEST(ClassPathEntries, APieceThatCannotBeStoredIsReported)
 {
     ClassPathEntries entries;
-    entries.text.Append("kept", 4);
+    EXPECT_TRUE(entries.text.Append("kept", 4));
     // Pretend the entries are as long as a text can grow: no further piece fits.
     int32_t realLength = entries.text.length;
     entries.text.length = 0x7FFFFFF0 - 1;

@@ -84,8 +84,16 @@ std::vector<std::string> localJdkHomes()
     return homes;
 }
 
-bool runTool(TextList& arguments, const std::string& name, std::string& output, std::string& problem)
+bool runTool(const std::vector<std::string>& command, const std::string& name, std::string& output,
+             std::string& problem)
 {
+    TextList arguments;
+    for (const std::string& argument : command) {
+        if (!arguments.Add(argument.c_str())) {
+            problem = "out of memory for the command line of " + name;
+            return false;
+        }
+    }
     TextBuffer text;
     int status = 0;
     if (!runProgramForOutput(arguments, text, status)) {
@@ -272,13 +280,9 @@ bool findModules(const std::string& jlink, const JdkFacts& target, const std::ve
 {
     fs::path jlinkPath = nativePath(jlink);
     fs::path jdeps = jlinkPath.parent_path() / nativePath(std::string("jdeps") + programFileSuffix);
-    TextList program;
-    std::string feature = std::to_string(target.feature);
-    for (const std::string& argument : {narrowName(jdeps), std::string("--print-module-deps"),
-                                        std::string("--ignore-missing-deps"), std::string("--multi-release"), feature})
-        program.Add(argument.c_str());
-    for (const std::string& jar : jars)
-        program.Add(jar.c_str());
+    std::vector<std::string> program = {narrowName(jdeps), "--print-module-deps", "--ignore-missing-deps",
+                                        "--multi-release", std::to_string(target.feature)};
+    program.insert(program.end(), jars.begin(), jars.end());
     std::string output;
     // A modular program may bring no class-path jar: its modules say what they require.
     if (!jars.empty() && !runTool(program, "jdeps", output, problem))
@@ -322,8 +326,7 @@ bool linkRuntime(const std::string& jlink, const JdkFacts& tools, const JdkFacts
                  const std::vector<std::string>& modules, const std::vector<std::string>& applicationModules,
                  bool classData, const std::string& output, std::string& problem)
 {
-    TextList arguments;
-    arguments.Add(jlink.c_str());
+    std::vector<std::string> arguments = {jlink};
     // A jlink links from its own JDK's modules unless told otherwise: its jmods, or, in builds
     // made so, its run-time image. Once the application's modules are on the module path, the
     // JDK's jmods go there too, where it has them, so that one path names every module.
@@ -335,28 +338,22 @@ bool linkRuntime(const std::string& jlink, const JdkFacts& tools, const JdkFacts
     for (const std::string& entry : applicationModules)
         modulePath += (modulePath.empty() ? "" : std::string(1, classPathSeparator)) + entry;
     if (!modulePath.empty()) {
-        arguments.Add("--module-path");
-        arguments.Add(modulePath.c_str());
+        arguments.push_back("--module-path");
+        arguments.push_back(modulePath);
     }
     std::string list;
     for (const std::string& module : modules)
         list += (list.empty() ? "" : ",") + module;
-    arguments.Add("--add-modules");
-    arguments.Add(list.c_str());
-    for (const char* argument : {"--strip-debug", "--no-header-files", "--no-man-pages"})
-        arguments.Add(argument);
+    arguments.insert(arguments.end(), {"--add-modules", list, "--strip-debug", "--no-header-files", "--no-man-pages"});
     // The compression's name changed in JDK 21; the numbered levels are gone from later ones.
-    arguments.Add(tools.feature >= 21 ? "--compress=zip-6" : "--compress=2");
+    arguments.push_back(tools.feature >= 21 ? "--compress=zip-6" : "--compress=2");
     // Not every build of a release has the plugin (Microsoft's Windows JDK 17 lacks it): asked first.
-    TextList listing;
-    listing.Add(jlink.c_str());
-    listing.Add("--list-plugins");
+    std::vector<std::string> listing = {jlink, "--list-plugins"};
     std::string plugins;
     if (classData && runTool(listing, "jlink", plugins, problem) &&
         plugins.find("--generate-cds-archive") != std::string::npos)
-        arguments.Add("--generate-cds-archive");
-    arguments.Add("--output");
-    arguments.Add(output.c_str());
+        arguments.push_back("--generate-cds-archive");
+    arguments.insert(arguments.end(), {"--output", output});
     std::string ignored;
     return runTool(arguments, "jlink", ignored, problem);
 }
