@@ -17,8 +17,9 @@ struct Settings {
     {
         EXPECT_TRUE(config.SetLength(0));
         EXPECT_TRUE(config.Append(file.data(), static_cast<int32_t>(file.size())));
-        if (!file.empty())
+        if (!file.empty()) {
             EXPECT_TRUE(config.Append("\r\n", 2));
+        }
         config.embeddedStart = config.length;
         EXPECT_TRUE(config.Append(embedded.data(), static_cast<int32_t>(embedded.size())));
     }

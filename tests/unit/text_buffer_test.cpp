@@ -46,8 +46,9 @@ TEST(TextBuffer, GrowthRuleCapacities)
             EXPECT_EQ(buffer.chars[c.request], 0);
         } else {
             ByteArray bytes(nullptr, 0);
-            if (c.from > 0)
+            if (c.from > 0) {
                 EXPECT_TRUE(bytes.SetLength(c.from));
+            }
             EXPECT_TRUE(bytes.SetLength(c.request));
             EXPECT_EQ(bytes.capacity, c.capacity) << "raw rule, from " << c.from << " request " << c.request;
             EXPECT_EQ(bytes.chars == nullptr, c.capacity == 0);
