@@ -1,4 +1,5 @@
 # The commands the README leads with. BUILD moves every build folder (default build/).
+# SPDX-License-Identifier: Apache-2.0
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 300

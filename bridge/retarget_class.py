@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # Rewrites a class file compiled for Java 8 into class-file version 46.0, refusing any construct 46.0 lacks.
+# SPDX-License-Identifier: Apache-2.0
 """usage: retarget_class.py input.class output.class
 
 A modern javac cannot target version 46.0, but for plain code (no lambdas, no string

@@ -1,5 +1,6 @@
 # GoogleTest for the unit tests: the system's package in a native build; in a cross build, built
 # from the system's googletest sources with the cross compiler, since there is no packaged one.
+# SPDX-License-Identifier: Apache-2.0
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest REQUIRED)
   return()

@@ -1,6 +1,7 @@
 # The subsystems as libraries, bottom up: each may include and link only the ones before it.
 # tools/check_layers.py reads this order too. formats holds the ZIP, PE and ELF layouts that the
 # launcher and wyr-pack both read: plain code over bytes, below the platform seam.
+# SPDX-License-Identifier: Apache-2.0
 set(WYR_LAYERS text formats platform config discovery vm service launcher)
 
 # A folder per library holding links to the source folders it may include, so that an include

@@ -1,4 +1,5 @@
 # Cross toolchain for the 32-bit Windows stub (MinGW-w64).
+# SPDX-License-Identifier: Apache-2.0
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc)

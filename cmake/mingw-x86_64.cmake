@@ -1,4 +1,5 @@
 # Cross toolchain for the 64-bit Windows stub and tools (MinGW-w64).
+# SPDX-License-Identifier: Apache-2.0
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc)

@@ -1,5 +1,6 @@
 # Reads cmake/targets.tsv: WYR_TARGETS, and for each target WYR_TARGET_<name>_PRESET, _SYSTEM, _CONSOLE,
 # _WINDOWLESS (empty where there is none); WYR_OWN_TARGET, the target this build compiles for.
+# SPDX-License-Identifier: Apache-2.0
 function(wyr_read_targets)
   set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/cmake/targets.tsv")

@@ -1,4 +1,5 @@
 // Finds entries of the appended archive and attributes of its manifest, without unpacking anything.
+// SPDX-License-Identifier: Apache-2.0
 #include "config/archive_entries.h"
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // Entries of the archive appended to the executable, found through its central directory, and its manifest's attributes.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

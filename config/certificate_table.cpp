@@ -1,4 +1,5 @@
 // Finds the Authenticode certificate table that a signing tool appends to the end of a PE file.
+// SPDX-License-Identifier: Apache-2.0
 #include "config/certificate_table.h"
 
 #include "formats/pe_image.h"

@@ -1,4 +1,5 @@
 // Reads the settings text line by line and answers key queries over it.
+// SPDX-License-Identifier: Apache-2.0
 #include "config/launch_config.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // Gathers the settings text from the settings file and the archive comment at start.
+// SPDX-License-Identifier: Apache-2.0
 #include "config/launch_config.h"
 
 #include <stdio.h>

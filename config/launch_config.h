@@ -1,4 +1,5 @@
 // The settings text gathered at start, the two folder texts, and the queries over the settings.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // The sizes and ranges that the launcher, wyr-pack and the string table generator must agree on.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // tools/gen_string_table.py reads the numbers of this file: keep each one on a line of the form

@@ -1,4 +1,5 @@
 // Applies the env lines to the process environment and enters the workdir folder.
+// SPDX-License-Identifier: Apache-2.0
 #include "config/process_settings.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // The settings that shape the process the program runs in: its environment and its folder.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

@@ -1,4 +1,5 @@
 // The values the service settings take: each one's default, range and reading, one rule for the launcher and wyr-pack alike.
+// SPDX-License-Identifier: Apache-2.0
 #include "config/setting_values.h"
 
 #include <string.h>

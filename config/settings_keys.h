@@ -1,4 +1,5 @@
 // The settings keys: each key's name, which of its lines count, and where its lines may stand.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

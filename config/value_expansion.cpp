@@ -1,4 +1,5 @@
 // Expands %NAME% references and resolves relative paths in setting values.
+// SPDX-License-Identifier: Apache-2.0
 #include "config/launch_config.h"
 
 #include <string.h>

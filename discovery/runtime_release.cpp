@@ -1,4 +1,5 @@
 // The release file of a Java runtime: found above its runtime library, and its KEY="value" lines.
+// SPDX-License-Identifier: Apache-2.0
 #include "discovery/runtime_release.h"
 
 #include <string.h>

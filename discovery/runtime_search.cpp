@@ -1,4 +1,5 @@
 // Finds the Java runtime library in the order jre_order gives, passing over candidates that cannot work.
+// SPDX-License-Identifier: Apache-2.0
 #include "discovery/runtime_search.h"
 
 #include <string.h>

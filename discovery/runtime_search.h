@@ -1,4 +1,5 @@
 // Finding the Java runtime library: the configured search order, the probes it runs and the checks on each candidate.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

@@ -1,4 +1,5 @@
 // Parses version texts into the feature number and the next one, and compares them.
+// SPDX-License-Identifier: Apache-2.0
 #include "discovery/version_check.h"
 
 #include <limits.h>

@@ -1,4 +1,5 @@
 // Reading Java version texts as users and runtimes write them, and comparing them with the minimum.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A version as the feature number and the number after it: 17.0.15 is 17 and 0. The old

@@ -1,4 +1,5 @@
 // Bounds and little-endian fields of the bytes that the ZIP, PE and ELF walks read in place.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // Reads the ELF header's identification and machine from a file's first bytes.
+// SPDX-License-Identifier: Apache-2.0
 #include "formats/elf_header.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // The ELF header's identification, class, byte order and machine, as the launcher and wyr-pack read them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // Reads a PE file's headers from its bytes, for the launcher and the packager on every platform.
+// SPDX-License-Identifier: Apache-2.0
 #include "formats/pe_image.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // The headers of a PE file read from its bytes, every offset checked against the bytes at hand.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // Reads a PE file's resource tree in place, every offset checked against the file's bytes.
+// SPDX-License-Identifier: Apache-2.0
 #include "formats/pe_resources.h"
 
 bool PeResourceTree::open(const PeImage& layout, const unsigned char* imageBytes, size_t imageSize)

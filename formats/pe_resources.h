@@ -1,4 +1,5 @@
 // A PE file's resource tree as it lies in the file: its directories, names and data, and the walk to a type and name.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

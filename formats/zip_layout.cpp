@@ -1,4 +1,5 @@
 // Walks the ZIP records in place: the end record, the central directory, local headers and extra fields.
+// SPDX-License-Identifier: Apache-2.0
 #include "formats/zip_layout.h"
 
 bool findZipEndRecord(const unsigned char* bytes, size_t size, size_t lowest, ZipEndChoice choice, size_t& position)

@@ -1,4 +1,5 @@
 // The ZIP records' signatures, fields and sizes, and the walks over them the launcher and wyr-pack share.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // Recognises the first argument and runs its command; every outcome becomes an exit status.
+// SPDX-License-Identifier: Apache-2.0
 #include "launcher/dispatch.h"
 
 #include <stdio.h>

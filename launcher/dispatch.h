@@ -1,4 +1,5 @@
 // The launcher's commands: service start, /test, /install, /uninstall and the rest.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "launcher/launcher_kind.h"

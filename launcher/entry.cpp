@@ -1,4 +1,5 @@
 // The process entry's work: console set-up, the settings and the runtime host, dispatch, teardown in order.
+// SPDX-License-Identifier: Apache-2.0
 #include "launcher/entry.h"
 
 #include <stdio.h>

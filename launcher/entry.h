@@ -1,4 +1,5 @@
 // The process entry's work, shared by the console launcher and the windowless one.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "launcher/launcher_kind.h"

@@ -1,4 +1,5 @@
 // new and delete straight on the C heap, without the exception machinery of the C++ library's own.
+// SPDX-License-Identifier: Apache-2.0
 //
 // The launchers are built without exceptions, so a failed allocation can only end the program;
 // the library's operator new would throw and bring its unwinder, terminate handler and name

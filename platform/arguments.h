@@ -1,4 +1,5 @@
 // The Java program's arguments as the platform's own java launcher hands them to main.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

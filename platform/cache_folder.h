@@ -1,4 +1,5 @@
 // The per-user folder that keeps start-up archives, and the ownership checks that make it and its files safe to use.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

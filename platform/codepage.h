@@ -1,4 +1,5 @@
 // Conversions between the system's 8-bit ANSI code page and UTF-16.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

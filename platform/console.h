@@ -1,4 +1,5 @@
 // The launcher's console: where its messages go, and for the windowless launcher, which console it uses and the box that stands in when nobody sees it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // The file system: existence, whole files, read-only mappings, folder listings, stamps, and new files written whole.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

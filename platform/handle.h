@@ -1,4 +1,5 @@
 // A small owning handle with an explicit empty value, released exactly once by its destructor.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Traits supply: using Type = ...; static Type empty(); static void close(Type).

@@ -1,4 +1,5 @@
 // Running this executable again as a helper: left to run in the background, or waited for.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // Loading the Java runtime library into the process and finding its entry points.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "platform/system_error.h"

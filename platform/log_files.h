@@ -1,4 +1,5 @@
 // The files a log is written to: the operations its rotation needs, and the system's real ones.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

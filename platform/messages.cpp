@@ -1,4 +1,5 @@
 // Looks message texts up in the executable's string table and formats them.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/messages.h"
 
 #include <stdarg.h>

@@ -1,4 +1,5 @@
 // The launcher's message texts: lookup by id in the string table, formatting, service texts.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "resources/message_ids.h"

@@ -1,4 +1,5 @@
 // Capturing the process's standard output and error into the service's log, where the platform keeps no service output.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // The bounded queue of captured output: whole lines kept, lines dropped and counted when it is full.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/output_queue.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // The bounded queue between the thread that reads a program's captured output and the one that writes it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // Whether another account could change a file the launcher is about to trust, or the folders it lies in.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

@@ -1,4 +1,5 @@
 // Splitting a path into its folder and its last name, by the platform's folder separators.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/paths.h"
 
 int32_t lastNameStart(const char* path, int32_t length)

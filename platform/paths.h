@@ -1,4 +1,5 @@
 // How this platform spells paths and names the files the launcher looks for.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

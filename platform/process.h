@@ -1,4 +1,5 @@
 // What the launcher needs to know about its own process: file, start folder, environment, locale.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

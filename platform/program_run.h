@@ -1,4 +1,5 @@
 // Running another program to its end and keeping what it writes, as wyr-pack runs the JDK's tools.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

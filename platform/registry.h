@@ -1,4 +1,5 @@
 // Read-only access to the machine's registry, where installed Java runtimes describe themselves.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

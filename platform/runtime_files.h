@@ -1,4 +1,5 @@
 // What the runtime search asks of the file system beyond existence: file kinds, links, PATH, library architecture.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

@@ -1,4 +1,5 @@
 // The service manager as the launcher sees it: registrations, a service's own connection, requests to a service.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // Access to the executable's own string table, a block of 16 entries at a time.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

@@ -1,4 +1,5 @@
 // Why a system call failed, in the system's own words, carried to the message the user reads.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // Whole text buffers converted between the ANSI code page and UTF-16, on the code page conversions.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/text_conversion.h"
 
 #include "platform/codepage.h"

@@ -1,4 +1,5 @@
 // Whole text buffers converted between the ANSI code page and UTF-16.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // Threads of their own and the steady clock that timed waits between threads count by.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // The WYR_DEBUG trace, written through the console writer so that a path beyond the console's code page shows as it is.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/trace.h"
 
 #include <string.h>

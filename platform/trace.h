@@ -1,4 +1,5 @@
 // The WYR_DEBUG trace: one line on standard error for each decision a user may need explained.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // True when WYR_DEBUG is set to a non-empty value.

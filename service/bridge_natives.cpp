@@ -1,4 +1,5 @@
 // The two natives of com.plovatek.wyr.ServiceStatusManager, exported by the executable itself.
+// SPDX-License-Identifier: Apache-2.0
 #include "service/service_runtime.h"
 #include "service/service_state.h"
 

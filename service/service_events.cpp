@@ -1,4 +1,5 @@
 // Writes the service's failures into the system's log, where administrators look for them.
+// SPDX-License-Identifier: Apache-2.0
 #include "service/service_events.h"
 
 #include "platform/messages.h"

@@ -1,4 +1,5 @@
 // Registers the executable with the service manager and removes it again.
+// SPDX-License-Identifier: Apache-2.0
 #include "service/service_install.h"
 
 #include <utility>

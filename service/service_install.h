@@ -1,4 +1,5 @@
 // Registering the executable as a service and removing the registration.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "platform/service_control.h"

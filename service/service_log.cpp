@@ -1,4 +1,5 @@
 // The rules of a service's log: its settings, file names, rotation by size, and accounting for lost lines.
+// SPDX-License-Identifier: Apache-2.0
 #include "service/service_log.h"
 
 #include <stdio.h>

@@ -1,4 +1,5 @@
 // A Windows service's captured output: its log settings, the rotation of the log files, and the lines lost on the way.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // The service's life cycle: dispatcher, service main and its wait for the program, the bridge's binding.
+// SPDX-License-Identifier: Apache-2.0
 #include "service/service_runtime.h"
 
 #include <stdio.h>

@@ -1,4 +1,5 @@
 // The service's own life: the control dispatcher, the service main and its control handler.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <jni.h>

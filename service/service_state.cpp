@@ -1,4 +1,5 @@
 // The service's state machine: what each control does, when Java may be called, what the manager is told.
+// SPDX-License-Identifier: Apache-2.0
 //
 // States, as the manager sees them, and what moves between them:
 //

@@ -1,4 +1,5 @@
 // Lines in raw bytes: where one ends, and how many were lost when bytes were.
+// SPDX-License-Identifier: Apache-2.0
 #include "text/lines.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // Little-endian numbers in byte buffers: the order of the ZIP, PE and string table structures.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // Glob patterns for one file name, checked whole before any name is matched.
+// SPDX-License-Identifier: Apache-2.0
 #include "text/name_pattern.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // File name patterns as java.nio's glob matcher reads them on Windows: the rule java.exe expands arguments by.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 enum class PatternMatch { no, yes, malformed };

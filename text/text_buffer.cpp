@@ -1,4 +1,5 @@
 // The text family's storage rules, string operations and code-page conversions.
+// SPDX-License-Identifier: Apache-2.0
 #include "text/text_buffer.h"
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // The text family: views, growable buffers and the packed text list that every subsystem uses.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

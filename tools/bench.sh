@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Benchmark: the packaged demo's /test against java -cp and a bare JNI host, alternating; the stub sizes; wyr-pack's peak memory.
+# SPDX-License-Identifier: Apache-2.0
 set -eu
 build=$(realpath "${1:-build}")
 runs=${BENCH_RUNS:-51}

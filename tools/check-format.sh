@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks every C and C++ file of ROOT (default: this tree; build folders and hidden ones left out)
 # against its .clang-format, changing nothing. Status 1 names each file that differs and how.
+# SPDX-License-Identifier: Apache-2.0
 set -uo pipefail
 root=$(realpath "${1:-$(dirname "$0")/..}")
 command -v clang-format >/dev/null || { echo "clang-format is missing: run tools/install-deps.sh" >&2; exit 2; }

@@ -3,6 +3,7 @@
 # (without spaces, which make cannot take in BUILD),
 # and compares them byte for byte. Uncommitted changes take no part.
 # usage: tools/check-reproducible.sh [JOBS]
+# SPDX-License-Identifier: Apache-2.0
 set -euo pipefail
 jobs=${1:-2}
 source_dir=$(realpath "$(dirname "$0")/..")

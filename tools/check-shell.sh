@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs shellcheck over every shell script in tools/ and tests/ of ROOT (default: this tree): the .sh
 # files and those without the ending whose first line names a shell. Status 1 lists what it found.
+# SPDX-License-Identifier: Apache-2.0
 set -uo pipefail
 root=$(realpath "${1:-$(dirname "$0")/..}")
 command -v shellcheck >/dev/null || { echo "shellcheck is missing: run tools/install-deps.sh" >&2; exit 2; }

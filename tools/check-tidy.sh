@@ -2,6 +2,7 @@
 # Runs clang-tidy, with the .clang-tidy of the tree, over the product code a build compiles: the
 # files of BUILD's compile_commands.json below the tree, tests and generated sources left out, and
 # the tree's own headers they include. Status 1 when it finds anything.
+# SPDX-License-Identifier: Apache-2.0
 set -uo pipefail
 build=$(realpath "${1:?usage: check-tidy.sh BUILD-FOLDER [ROOT]}")
 root=$(realpath "${2:-$(dirname "$0")/..}")

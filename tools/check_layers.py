@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Lists every include in the product code that runs against the layers, every way around the
 platform seam (_WIN32 tests outside platform/, windows.h but through its one wrapper, a header other
 than the C library's in a layer of the ground below the platform), every include that points up

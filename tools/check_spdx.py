@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Every source file of the tree (C, C++, Java, Python, shell, CMake, the Makefile, .ci/run) names its
-licence in an SPDX line right below its opening line and shebang: lists the files that do not, or
+licence in an SPDX line right below its opening comment and shebang: lists the files that do not, or
 with --add writes the line into them. usage: check_spdx.py [--add] [TREE]. Exits 1 when a file lacks
 it and --add was not given."""
 import os
@@ -26,13 +27,17 @@ def comment_for(path):
     return None
 
 
-def opening_end(lines):
-    """The index after the shebang and the opening comment (which may be a /* block)."""
+def opening_end(lines, comment):
+    """The index after the shebang and the opening comment: a /* block, or the run of comment lines."""
     index = 1 if lines and lines[0].startswith("#!") else 0
     if index < len(lines) and lines[index].lstrip().startswith("/*"):
         while index < len(lines) and "*/" not in lines[index]:
             index += 1
-    return min(index + 1, len(lines))
+        return min(index + 1, len(lines))
+    marker = comment.split(" ")[0] + " "
+    while index < len(lines) and lines[index].startswith(marker):
+        index += 1
+    return index
 
 
 files = subprocess.run(["git", "-C", root, "ls-files", "-z"], capture_output=True, check=True,
@@ -50,10 +55,10 @@ for relative in files:
     path = os.path.join(root, relative)
     with open(path, encoding="utf-8") as file:
         lines = file.read().split("\n")
-    if any(LINE in line for line in lines[:4]):
+    if any(LINE in line for line in lines[:opening_end(lines, comment) + 1]):
         continue
     if add:
-        at = opening_end(lines)
+        at = opening_end(lines, comment)
         lines.insert(at, comment)
         with open(path, "w", encoding="utf-8") as file:
             file.write("\n".join(lines))

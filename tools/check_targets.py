@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks that the CMake presets agree with cmake/targets.tsv, the one list of targets: each target's
 preset exists, builds into build/PRESET with the target's toolchain file, and that file exists.
 Presets that are no target's (sanitizer, fuzz builds) are the Linux compiler's, with no toolchain.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Counts one ctest run from its --output-junit file: prints "PASSED FAILED SKIPPED".
 
 A test ctest could not start at all (its program missing, a fixture that failed) is reported as not

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The demo: packages the examples for every target and runs them in the console and as services.
+# SPDX-License-Identifier: Apache-2.0
 set -eu
 build=$(realpath "${1:-build}")
 source_dir=$(realpath "$(dirname "$0")/..")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Fetches the Windows x86_64 JDKs that the wine tests run on, checks them and keeps them in a cache outside the build folder.
+# SPDX-License-Identifier: Apache-2.0
 #
 #   tools/fetch-windows-jdk.sh [FEATURE...]        fetch each JDK named (17 and 11 when none is) when missing;
 #                                                  prints nothing when the cache is complete

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Turns resources/messages.tsv into the same 16-entry string table blocks for Windows (.rc) and Linux (C++),
 and into the names of the message ids for the code (a C++ header)."""
 import os

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt, whatever the build, the release files (dpkg-dev, lintian), the tests, the checks
 # (shellcheck, clang-format, clang-tidy) and the benchmark (Clojure, Rhino) need and the machine lacks.
+# SPDX-License-Identifier: Apache-2.0
 set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

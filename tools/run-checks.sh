@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite (Linux with wine and PE checks, the Windows unit tests under wine, the address,
 # undefined-behaviour and thread sanitizers, brief fuzzing) and ends with one count line.
+# SPDX-License-Identifier: Apache-2.0
 set -u
 build=$(realpath "${1:-build}")
 passed=0

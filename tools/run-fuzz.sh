@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target for a set time on its seed corpus; a finding fails the run.
+# SPDX-License-Identifier: Apache-2.0
 set -u
 build=$(realpath "${1:-build}")
 seconds=${2:-300}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Waits until the service starts a wineserver session sets off have finished, in WINEPREFIX.
 # Usage: settle-wine.sh [WINE64-LOADER]
+# SPDX-License-Identifier: Apache-2.0
 
 # The first process of a session sets off service starts: the auto-start services, then RpcSs from the
 # desktop process, or sometimes not at all. A launcher run without arguments that asks for the service

@@ -1,4 +1,5 @@
 // The start-up cache's contract between the run and its helper process: names, seal, companion files, the request.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // The start-up cache's helper process: waits for the run's start-up, builds the archive from its class list, seals it.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/cache_helper.h"
 
 #include <stdio.h>

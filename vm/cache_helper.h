@@ -1,4 +1,5 @@
 // The start-up cache's helper process: waits for the run's start-up, builds the archive from its class list, seals it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Runs the helper when 'args' (the words after the program's name) are the ones

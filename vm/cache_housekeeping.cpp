@@ -1,4 +1,5 @@
 // The start-up cache's housekeeping: room for an archive, leftovers tidied, the build lock and the mark of a failed build.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/cache_housekeeping.h"
 
 #include <string.h>

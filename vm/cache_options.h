@@ -1,4 +1,5 @@
 // The class-data options: which a runtime of each version gets, which of the user's shape an archive or keep it out.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "discovery/runtime_release.h"

@@ -1,4 +1,5 @@
 // Builds the class path from the executable, the classpath settings and the environment, and the module path.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/class_path.h"
 
 #include <string.h>

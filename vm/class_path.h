@@ -1,5 +1,6 @@
 // The paths handed to the VM: the class path (the executable, the classpath entries, CLASSPATH and
 // CLASS_PATH) and the module path of a modular program.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

@@ -1,4 +1,5 @@
 // A launch failure's message in a box, for the windowless launcher started without a console; kept for a service's event.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/failure_notice.h"
 
 #include "platform/console.h"

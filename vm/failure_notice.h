@@ -1,4 +1,5 @@
 // A launch failure's message where nobody reads standard output: the windowless launcher's box, a service's event.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "text/text_buffer.h"

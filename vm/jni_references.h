@@ -1,4 +1,5 @@
 // Local references and pending exceptions through JNI, for the VM host and the calls into Java.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <jni.h>

@@ -1,4 +1,5 @@
 // Owns the Java runtime library and the VM created inside the process.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/jvm_host.h"
 
 #include <stdlib.h>

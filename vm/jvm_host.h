@@ -1,4 +1,5 @@
 // The process's one Java runtime: the loaded library, the VM, its JNIEnv and the options before creation.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <jni.h>

@@ -1,4 +1,5 @@
 // The outcome of a launch, which the VM host, the main class runner and the launch sequence each report.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "resources/message_ids.h"

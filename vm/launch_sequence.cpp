@@ -1,4 +1,5 @@
 // Turns the settings into a running Java program: options, runtime, VM, version, main class.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/launch_sequence.h"
 
 #include <stdio.h>

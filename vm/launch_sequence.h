@@ -1,4 +1,5 @@
 // The one road into Java: options, runtime, VM, version check, hook, main class.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "vm/launch_error.h"

@@ -1,4 +1,5 @@
 // Finds the configured main class, or the main module's, and runs its main method with the launch arguments.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/main_class.h"
 
 #include "platform/text_conversion.h"

@@ -1,4 +1,5 @@
 // Calling into Java on the launch path: the main class or module, pending exceptions, System.exit.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <jni.h>

@@ -1,4 +1,5 @@
 // Shows the splash screen as the java launcher does: through the exports of the runtime's splash library.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/splash_screen.h"
 
 #include <limits.h>

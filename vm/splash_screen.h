@@ -1,4 +1,5 @@
 // The splash screen that shows before the VM starts, drawn by the runtime's own splash library.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // True for an option line's value that names the splash screen image ("-splash:FILE"), which

@@ -1,4 +1,5 @@
 // The start-up cache's launching side: before the VM starts, maps the archive or asks the helper to build it.
+// SPDX-License-Identifier: Apache-2.0
 #include "vm/startup_cache.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // The start-up cache folder under $XDG_CACHE_HOME or ~/.cache, kept to the running user alone and reached through a descriptor held open.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/cache_folder.h"
 
 #include <errno.h>

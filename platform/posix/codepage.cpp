@@ -1,4 +1,5 @@
 // Code-page conversion on POSIX: the locale's multibyte charset stands in for the ANSI code page.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/codepage.h"
 
 #include <errno.h>

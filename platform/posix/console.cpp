@@ -1,4 +1,5 @@
 // The launcher's console on POSIX, where every launcher keeps the descriptors it was started with.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/console.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // The owner of a POSIX file descriptor, shared by the POSIX platform files.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <unistd.h>

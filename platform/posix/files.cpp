@@ -1,4 +1,5 @@
 // The file system through POSIX calls.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/files.h"
 
 #include <dirent.h>

@@ -1,4 +1,5 @@
 // A folder opened one name at a time from the root, no link followed, each folder's owner and mode checked on the way.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <sys/stat.h>

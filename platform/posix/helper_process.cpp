@@ -1,4 +1,5 @@
 // Helper processes on POSIX: posix_spawn of this executable, a second fork to leave the starter, waits by polling.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/helper_process.h"
 
 #include <dirent.h>

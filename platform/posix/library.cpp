@@ -1,4 +1,5 @@
 // Loads the Java runtime's libjvm.so with dlopen.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/library.h"
 
 #include <dlfcn.h>

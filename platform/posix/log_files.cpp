@@ -1,4 +1,5 @@
 // A log's files on POSIX systems: appended to by one writer, created for the running user alone.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/log_files.h"
 
 #include <errno.h>

@@ -1,4 +1,5 @@
 // Creating a file that must not exist yet, whole or not at all: shared by the POSIX platform files.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <sys/types.h>

@@ -1,4 +1,5 @@
 // Owner and mode checks of files and of the folder chains above them, on POSIX.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/ownership.h"
 
 #include <errno.h>

@@ -1,4 +1,5 @@
 // The process's own file, start folder, environment and locale on POSIX.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/process.h"
 
 #include <limits.h>

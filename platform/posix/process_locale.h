@@ -1,4 +1,5 @@
 // The locale facts the POSIX process files share: the message language and the charset in use.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // 1 when the message language is Chinese: LC_ALL, then LC_MESSAGES, then LANG starts with zh_CN or zh_SG.

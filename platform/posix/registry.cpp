@@ -1,4 +1,5 @@
 // POSIX has no registry: every lookup finds nothing.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/registry.h"
 
 const char* const registeredHomeLibraries[] = {nullptr};

@@ -1,4 +1,5 @@
 // A path with every link resolved, as realpath gives it, owned until it goes.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdlib.h>

@@ -1,4 +1,5 @@
 // File kinds, links, the PATH search and ELF headers on POSIX.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/runtime_files.h"
 
 #include <limits.h>

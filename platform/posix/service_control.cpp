@@ -1,4 +1,5 @@
 // The service manager on Linux: systemd unit files, notify datagrams, and signals as controls.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/service_control.h"
 
 #include <errno.h>

@@ -1,4 +1,5 @@
 // Looks string table blocks up in the table compiled into the Linux executable.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/string_table.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // The system's reasons on POSIX: errno and its text in the locale's language.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/system_error.h"
 
 #include <errno.h>

@@ -1,4 +1,5 @@
 // The text of a service's systemd unit: its command, dependencies, account and sandbox.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "platform/service_control.h"

@@ -1,4 +1,5 @@
 // Threads and the steady clock through POSIX threads and the monotonic clock.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/threads.h"
 
 #include <pthread.h>

@@ -1,4 +1,5 @@
 // The owner and access list of a file or folder, read against the running account.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/win32/account_security.h"
 
 #include "text/text_buffer.h"

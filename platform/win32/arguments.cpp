@@ -1,4 +1,5 @@
 // Wildcard arguments on Windows, expanded where java.exe expands them and as it does.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/arguments.h"
 
 #include <string.h>

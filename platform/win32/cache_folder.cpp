@@ -1,4 +1,5 @@
 // The start-up cache folder under %LOCALAPPDATA%, checked to belong to the running account.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/cache_folder.h"
 
 #include <string.h>

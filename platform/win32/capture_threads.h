@@ -1,4 +1,5 @@
 // How the Windows output capture starts its threads: the system's way, or a test's that fails on purpose.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "platform/output_capture.h"

@@ -1,4 +1,5 @@
 // Code-page conversion through the Win32 ANSI code page.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/codepage.h"
 
 #include "platform/win32/windows_api.h"

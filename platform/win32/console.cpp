@@ -1,4 +1,5 @@
 // The launcher's console on Windows: messages written as characters, and for the windowless launcher inherited handles, the parent's console, a message box.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/console.h"
 
 #include <fcntl.h>

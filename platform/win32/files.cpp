@@ -1,4 +1,5 @@
 // The file system through the Win32 A functions.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/files.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // Helper processes on Windows: detached processes of this executable, waited for on their handles.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/helper_process.h"
 
 #include <string.h>

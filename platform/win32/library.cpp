@@ -1,4 +1,5 @@
 // Loads the Java runtime's jvm.dll, retrying with its bin folder on the DLL search path.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/library.h"
 
 #include <stdio.h>

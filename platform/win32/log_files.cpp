@@ -1,4 +1,5 @@
 // A log's files on Windows: shared so that readers may follow, rename or remove them while the service runs.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/log_files.h"
 
 #include "platform/win32/windows_api.h"

@@ -1,4 +1,5 @@
 // A Windows service's output: standard handles and C library descriptors into a pipe that two threads drain to the log.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/output_capture.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // Owner and access-list checks of files and of the folder chains above them, on Windows.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/ownership.h"
 
 #include <string.h>

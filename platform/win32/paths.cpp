@@ -1,4 +1,5 @@
 // How Windows spells paths and names the launcher's files.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/paths.h"
 
 #include <string.h>

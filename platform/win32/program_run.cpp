@@ -1,4 +1,5 @@
 // Running another program on Windows: CreateProcessA with both output streams on one pipe.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/program_run.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // One argument written into a Windows command line, shared by the files that start programs.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string.h>

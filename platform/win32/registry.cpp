@@ -1,4 +1,5 @@
 // Reads string values below HKEY_LOCAL_MACHINE.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/registry.h"
 
 #include <string.h>

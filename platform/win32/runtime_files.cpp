@@ -1,4 +1,5 @@
 // File kinds, links, the PATH search and PE headers on Windows.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/runtime_files.h"
 
 #include <string.h>

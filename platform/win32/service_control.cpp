@@ -1,4 +1,5 @@
 // The service manager on Windows: the service control manager's registrations, dispatcher and controls.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/service_control.h"
 
 #include <stdio.h>

@@ -1,4 +1,5 @@
 // The string table of the executable's own resources, in the language Windows picks.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/string_table.h"
 
 #include "platform/win32/windows_api.h"

@@ -1,4 +1,5 @@
 // The system's reasons on Windows: the error code and the system's text for it.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/system_error.h"
 
 #include <stdio.h>

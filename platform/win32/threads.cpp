@@ -1,4 +1,5 @@
 // Threads and the steady clock through the C runtime's threads and the system's tick count.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/threads.h"
 
 #include <process.h>

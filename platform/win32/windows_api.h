@@ -1,4 +1,5 @@
 // The one way into the Win32 headers: everything Windows-specific includes this, never windows.h.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,4 +1,5 @@
 // Fuzzes the entry lookup in the appended archive and the manifest attribute reader over arbitrary bytes.
+// SPDX-License-Identifier: Apache-2.0
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>

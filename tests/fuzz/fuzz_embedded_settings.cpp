@@ -1,4 +1,5 @@
 // Fuzzes the archive comment search over arbitrary file bytes.
+// SPDX-License-Identifier: Apache-2.0
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>

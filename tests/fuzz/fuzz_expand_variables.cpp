@@ -1,4 +1,5 @@
 // Fuzzes %NAME% expansion over arbitrary texts and environments, against a plain model.
+// SPDX-License-Identifier: Apache-2.0
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>

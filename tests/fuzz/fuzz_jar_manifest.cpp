@@ -1,4 +1,5 @@
 // Fuzzes the jar manifest reader and rewriter: what a rewrite keeps, drops and adds, read back.
+// SPDX-License-Identifier: Apache-2.0
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>

@@ -1,4 +1,5 @@
 # The packager's readers that fuzz_pack_zip exercises.
+# SPDX-License-Identifier: Apache-2.0
 target_sources(fuzz_pack_zip PRIVATE
   "${CMAKE_SOURCE_DIR}/wyr-pack/zip/zip_archive.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/zip/inflate.cpp"

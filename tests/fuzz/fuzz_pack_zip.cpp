@@ -1,4 +1,5 @@
 // Fuzzes the packager's readers of untrusted files: the ZIP listing, its entries, its rewrite, the launcher image and its resources.
+// SPDX-License-Identifier: Apache-2.0
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>

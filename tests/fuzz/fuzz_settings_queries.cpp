@@ -1,4 +1,5 @@
 // Fuzzes the line reader and key queries against a plain string model of the settings format.
+// SPDX-License-Identifier: Apache-2.0
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>

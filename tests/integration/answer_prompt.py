@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Runs a command on a terminal of its own and types one line once the prompt shows; prints all
 that the terminal showed. Usage: answer_prompt.py PROMPT LINE COMMAND [ARGUMENT...]"""
 import fcntl

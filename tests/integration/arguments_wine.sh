@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Java program's arguments under wine64 on the real Windows JDK, against java.exe on the same raw command
 # lines: wildcards expanded as java.exe expands them, and the windowless launcher's first argument.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 require_windows_jdk 17
 export LC_ALL=C.UTF-8

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # What LaunchConfig gathers from real files, real executables with archives and real folders.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 target=$1
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Runs a notify service and sends it COUNT pause/continue pairs, each after the last was answered.
 
 usage: control_pairs.py SOCKET COUNT COMMAND...

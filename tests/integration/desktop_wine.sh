@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The windowless launcher under wine64 on the real Windows JDK: no console of its own, the caller's console
 # where there is one (handed on by cmd /c, or attached to), and a failure shown in a box when there is none.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 require_windows_jdk 17
 export LC_ALL=C.UTF-8

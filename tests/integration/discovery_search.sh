@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runtime search of a built executable: jre_order, jvmdll, homes, PATH, the system default, candidate checks and, under wine, the registry.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 target=$1
 

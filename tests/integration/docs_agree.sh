@@ -3,6 +3,7 @@
 # table name the same flags; the guide's message table holds exactly the ids and texts of
 # resources/messages.tsv; every relative link leads to a file and heading that exist. The tree
 # passes, and a copy with one fault planted per case fails with that fault named.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 
 cat >"$scratch/check_docs.py" <<'PY'

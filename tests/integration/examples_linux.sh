@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The example applications, packaged as the demo packages them, on the real JVM and notify socket.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 
 pack="$WYR_LINUX_DIR/wyr-pack"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Application folders that cannot be made: a clear message, a failing status, and nothing written.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
 jdk17=/usr/lib/jvm/java-17-openjdk-amd64

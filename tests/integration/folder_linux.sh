@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Linux application folders: a runtime trimmed by jlink beside the executable, run with every other runtime out of reach.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
 # The folders keep start-up archives, which HotSpot 25 writes in ways the sanitizers report.

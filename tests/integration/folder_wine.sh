@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Windows application folders built on Linux, run under wine in a new prefix with no Java anywhere.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 require_windows_jdk 17
 export LC_ALL=C.UTF-8

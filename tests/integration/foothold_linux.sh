@@ -3,6 +3,7 @@
 # planted runtime library, class path entry or settings file is not taken, the start-up cache does
 # not hang from that account's folders, a folder swapped beneath a run changes nothing, and
 # /install writes no unit where that account could reach it.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 runtime_home=$1
 jvm="$runtime_home/lib/server/libjvm.so"

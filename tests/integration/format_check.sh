@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The format check: the tree's C and C++ files are as .clang-format has them, and a copy with a file
 # laid out otherwise fails it with that file named; build and hidden folders are not read.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 check="$WYR_SOURCE_DIR/tools/check-format.sh"
 

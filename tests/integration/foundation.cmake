@@ -1,4 +1,5 @@
 # Entry and command dispatch under Linux and wine, and the layout of both Windows executables.
+# SPDX-License-Identifier: Apache-2.0
 wyr_integration_test(dispatch_linux foundation_dispatch.sh LABELS linux ARGS linux)
 wyr_integration_test(dispatch_wine foundation_dispatch.sh LABELS wine ARGS wine)
 wyr_integration_test(pe_layout foundation_pe.sh LABELS pe ARGS ${PROJECT_VERSION})

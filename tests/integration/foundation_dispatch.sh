@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Command dispatch of the built launcher: the hint in every language and charset, command words, exit status.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 target=$1
 unset JAVA_HOME JRE_HOME CLASSPATH CLASS_PATH

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows executables read from their PE files: exports, imports, string tables, version record, manifest.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 version=$1
 

@@ -3,6 +3,7 @@
 # wyr-pack's folders), a _WIN32 test outside the platform, a stray windows.h, a C++ library header in
 # the formats layer, a wyr-pack file in no folder and two units that include each other fails it with
 # each named.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 check="$WYR_SOURCE_DIR/tools/check_layers.py"
 

@@ -1,5 +1,6 @@
 # Shared helpers for the integration scripts: assertions that count, temporary folders, wine.
 # shellcheck shell=bash
+# SPDX-License-Identifier: Apache-2.0
 set -u
 test_failures=0
 test_name=$(basename "$0" .sh)

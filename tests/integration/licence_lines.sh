@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every source file names its licence in an SPDX line below its opening line: the tree passes, and
 # a copy with a file that lacks it fails, naming the file.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 check="$WYR_SOURCE_DIR/tools/check_spdx.py"
 

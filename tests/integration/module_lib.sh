@@ -1,5 +1,6 @@
 # The modular test program of module_java for the module scripts: greet, and app that requires it.
 # shellcheck shell=bash
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 
 # module_jars FOLDER: greet.jar and app.jar, whose descriptor names org.example.app.Main, in FOLDER.

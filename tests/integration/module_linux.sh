@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # A modular program on a real runtime (argument 1: its home): run as java -m runs it, from a module path beside the executable and linked into a runtime.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/module_lib.sh"
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JAVA_TOOL_OPTIONS _JAVA_OPTIONS

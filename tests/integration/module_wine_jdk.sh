@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # A modular program under wine64 on the Windows JDK: modules beside the executable, and linked into a Windows runtime made here.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/module_lib.sh"
 require_windows_jdk 17
 export LC_ALL=C.UTF-8

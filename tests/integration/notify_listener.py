@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # Receives a service's notify datagrams on a socket of its own and writes one line per datagram.
+# SPDX-License-Identifier: Apache-2.0
 """usage: notify_listener.py SOCKET_PATH OUTPUT
 
 The socket exists once SOCKET_PATH is there; each datagram's line breaks become "|".

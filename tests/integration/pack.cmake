@@ -1,4 +1,5 @@
 # The packager: round trip on Linux, error handling, PE service texts, the Windows build under wine, merging.
+# SPDX-License-Identifier: Apache-2.0
 wyr_integration_test(pack_roundtrip pack_roundtrip.sh LABELS linux)
 wyr_integration_test(pack_errors pack_errors.sh LABELS linux)
 # The command line flag by flag, as --help lists them.

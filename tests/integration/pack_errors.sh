@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Every way packaging fails: its exit status, a one-line message naming the cause, nothing at OUT.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 mkdir "$scratch/work" && cd "$scratch/work" || exit 1
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # wyr-pack's command line, flag by flag as --help lists them: a value missing, empty or given twice,
 # each flag beside --inspect, and the refusals that weigh one flag against another.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 mkdir "$scratch/work" && cd "$scratch/work" || exit 1
 # Checks that come after the JARs are read need one that reads.

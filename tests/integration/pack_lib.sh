@@ -1,5 +1,6 @@
 # Shared by the packager's tests: small jars built on the spot, and the tool's location.
 # shellcheck shell=bash
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # shellcheck disable=SC2034 # for the scripts that source this one
 pack="$WYR_LINUX_DIR/wyr-pack"

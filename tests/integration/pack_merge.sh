@@ -3,6 +3,7 @@
 # pack_merge.sh checks: the packager's messages and what it writes.
 # pack_merge.sh run JDK: each jar set run by java from the jars and packaged, on that Linux runtime.
 # pack_merge.sh wine: the multi-release and service sets packaged for Windows, on the Windows JDK.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 mode=$1
 jdk=${2:-$WYR_JDK_HOME}

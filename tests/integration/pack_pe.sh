@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Service texts rewritten in both Windows launchers, read back from their resource trees.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
 export LC_ALL=C.UTF-8

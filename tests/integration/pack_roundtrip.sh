@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Packaging and inspecting on Linux: merged archive, settings text, bridge, service texts.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
 

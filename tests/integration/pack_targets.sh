@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # wyr-pack --target, --gui and --list-targets in an installed layout and in the build tree; the one
 # version number.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
 make_jar app.jar Hi "hi"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows packager under wine64, and the packaged x86_64 launcher naming its new service.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Reads a PE file's resource tree for the tests.
 
 pe_resources.py FILE TYPE            lists NAME/LANGUAGE of every resource of that type

@@ -2,6 +2,7 @@
 # The release files as users get them: the Debian package installed, used and purged on this machine,
 # lintian's verdict on it, the archives' layout, and the Windows zip's wyr-pack.exe packaging the
 # demo for Linux and for Windows under wine.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 require_windows_jdk 17
 build_root=$(dirname "$WYR_LINUX_DIR")

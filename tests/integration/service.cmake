@@ -1,4 +1,5 @@
 # The service integration: the Java bridge, systemd units, their sandbox on the real JVM and notify services, Wine's service manager (double and Windows JDK), accounts, events and shutdown.
+# SPDX-License-Identifier: Apache-2.0
 wyr_integration_test(service_bridge service_bridge.sh LABELS linux)
 wyr_integration_test(service_linux service_linux.sh LABELS linux)
 wyr_integration_test(service_systemd service_systemd.sh LABELS linux)

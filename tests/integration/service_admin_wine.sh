@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What an administrator deploys under Wine's service manager, on the runtime double: the account a
 # service runs as, its event source and events, and the notice of the system's shutdown.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG WYR_SERVICE_PASSWORD

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Java bridge: class-file version 46.0, verified and usable on today's runtimes, and its jar.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 
 classes="$WYR_LINUX_DIR/bridge/classes"

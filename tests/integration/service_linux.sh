@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The launcher as a systemd notify service on a real JVM: datagrams, signals as controls, the Java handler.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 
 pack="$WYR_LINUX_DIR/wyr-pack"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # A Windows service's output in its rotated log files, under wine on the real Windows Java runtime.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME

@@ -2,6 +2,7 @@
 # The clock on the real JVM under the limits of the sandboxed systemd unit that hold without
 # systemd: no new privileges, no capabilities, umask 0077, every mount read-only but the
 # program's folder and its cache folder. The clock's log and the start-up cache still work.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 
 # A mount namespace of our own needs root, or a kernel that lets us have one.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows x86_64 launcher as a service of Wine's service manager on the real Windows JDK: the stop.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 require_windows_jdk 17
 export LC_ALL=C.UTF-8

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # /install and /uninstall on Linux: the systemd unit and its wants link, in a folder of the test's own.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/lib.sh"
 
 export WYR_SYSTEMD_DIR="$scratch/units"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows x86_64 launcher as a service of Wine's service manager, on the runtime double.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG

@@ -2,6 +2,7 @@
 # The shell check: the tree's scripts are clean, and a copy with a fault in a .sh file and in a
 # script without the ending fails it with each named; files that are no shell script are not read, and
 # a variable set in a sourced helper counts as set.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 check="$WYR_SOURCE_DIR/tools/check-shell.sh"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Authenticode-signed Windows executables: a signed package keeps its settings for the launcher's own
 # reading code, and a signed launcher loses its signature when it is packaged.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/signing_lib.sh"
 cd "$scratch" || exit 1
 export LC_ALL=C.UTF-8

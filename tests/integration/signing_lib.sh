@@ -1,5 +1,6 @@
 # Shared by the tests of signed executables: a code-signing certificate made on the spot, and signing.
 # shellcheck shell=bash
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "${BASH_SOURCE[0]}")/pack_lib.sh"
 
 # make_signing_certificate: a self-signed code-signing certificate and its key in the scratch folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Splash screen test images: writes a one-colour PNG, and reads the screen that Xvfb keeps in an XWD file.
 
   splash_image.py png OUT WIDTH HEIGHT RRGGBB   a PNG of one colour

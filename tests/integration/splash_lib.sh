@@ -2,6 +2,7 @@
 # shellcheck shell=bash disable=SC2154 # scratch and test_name come from lib.sh, which the test sources first
 # The program waits while the screen is looked at; the images are plain colours that nothing else on
 # the screen has.
+# SPDX-License-Identifier: Apache-2.0
 splash_width=200
 splash_height=120
 archive_colour=2e8b57

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The splash screen on Linux (argument 1: a runtime's home): the archive's image or a -splash: file shows
 # before the VM starts, the program's java.awt.SplashScreen has it, and what is missing is said.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/splash_lib.sh"
 runtime_home=$1

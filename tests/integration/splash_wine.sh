@@ -2,6 +2,7 @@
 # The splash screen under wine64 on the real Windows JDK, from the console and the windowless launcher: the
 # archive's image or a -splash: file shows before the VM starts, java.awt.SplashScreen has it, a missing
 # image is said.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/splash_lib.sh"
 require_windows_jdk 17

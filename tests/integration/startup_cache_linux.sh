@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The start-up cache on a real runtime (argument 1: its home): made, used, replaced, refused, and never seen.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 runtime_home=$1
 jvm="$runtime_home/lib/server/libjvm.so"

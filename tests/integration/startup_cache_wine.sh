@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The start-up cache of the Windows launcher on a Windows JDK under wine: made, used, replaced, and in service mode.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 # The Windows JDK's feature version is the argument (17 when there is none).
 require_windows_jdk "${1:-17}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The string table's source: its names become the code's message ids, and a table whose ids and
 # names disagree, or whose line is not id, name, language and text, is refused with its line.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 generate() { # table
   python3 "$WYR_SOURCE_DIR/tools/gen_string_table.py" "$1" "$scratch/strings.rc" "$scratch/table.cpp" "$scratch/ids.h" 2>&1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The one list of targets: the presets agree with it, and a copy whose presets drift from it fails
 # the check with each disagreement named; wyr-pack's --target and --list-targets follow it.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 check="$WYR_SOURCE_DIR/tools/check_targets.py"
 

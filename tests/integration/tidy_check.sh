@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The clang-tidy check: the product code this build compiles passes it, and a small tree with a fault
 # in a product file, in a header of the tree and in a test fails it with only the first two named.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 check="$WYR_SOURCE_DIR/tools/check-tidy.sh"
 

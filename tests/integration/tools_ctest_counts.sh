@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The counts run-checks.sh takes from ctest's JUnit file, for tests of every outcome in a small
 # project that ctest really runs: a test that could not start is a failure, not a skip.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 counts="$WYR_SOURCE_DIR/tools/ctest_counts.py"
 

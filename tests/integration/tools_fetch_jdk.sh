@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows JDK fetch without the network: an npm double on PATH, a cache of the test's own.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 fetch=$WYR_SOURCE_DIR/tools/fetch-windows-jdk.sh
 unset WYR_WINDOWS_JDK

@@ -1,4 +1,5 @@
 # Windows beyond the ANSI code page, and Authenticode-signed executables.
+# SPDX-License-Identifier: Apache-2.0
 wyr_integration_test(signed_pe signed_pe.sh LABELS pe)
 wyr_integration_test(unicode_wine unicode_wine.sh LABELS wine)
 # It registers a service in the prefix that every wine test shares.

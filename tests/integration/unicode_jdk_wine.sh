@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # On the real Windows runtime under wine's English locale (code page 1252): a launcher in a folder
 # with a Chinese name, arguments and a settings file beyond the code page, and signed packages.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/signing_lib.sh"
 require_windows_jdk 17
 cd "$scratch" || exit 1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Texts beyond the ANSI code page under wine's English locale (code page 1252): messages in both
 # languages, on a pipe and on a console, a service with a Chinese name, and --ansi-code-page.
+# SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
 export LC_ALL=C.UTF-8

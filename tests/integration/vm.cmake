@@ -1,5 +1,6 @@
 # Launching Java: real runtimes on Linux; under wine64 the scripted runtime double and the Windows JDKs;
 # the start-up cache and modular programs on both.
+# SPDX-License-Identifier: Apache-2.0
 foreach(runtime java-17-openjdk-amd64 temurin-25-jdk-amd64)
   if(EXISTS "/usr/lib/jvm/${runtime}/lib/server/libjvm.so")
     wyr_integration_test(vm_launch_${runtime} vm_linux.sh LABELS linux ARGS "/usr/lib/jvm/${runtime}")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # /test of packaged programs on a real Java runtime (argument 1: its home): the whole launch and its failures.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 runtime_home=$1
 jvm="$runtime_home/lib/server/libjvm.so"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows x86_64 launcher under wine64 with the scripted runtime double: options, launch failures, bin folder.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG

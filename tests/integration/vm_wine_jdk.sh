@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows x86_64 launcher under wine64 on a real Windows Java runtime: arguments, outcomes, class path, search.
+# SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 # The Windows JDK's feature version is the argument (17 when there is none).
 require_windows_jdk "${1:-17}"

@@ -1,4 +1,5 @@
 // Entries of the appended archive found through its central directory, and the manifest's main attributes.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // %NAME% expansion, relative path resolution against both folders, and the list callback.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <locale.h>

@@ -1,4 +1,5 @@
 // Line splitting and key queries over settings texts built in memory.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

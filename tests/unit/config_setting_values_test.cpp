@@ -1,4 +1,5 @@
 // The service settings' values as the launcher reads them and wyr-pack checks its flags against: stop_timeout, restart, service_hardening.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "config/limits.h"

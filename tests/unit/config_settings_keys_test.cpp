@@ -1,4 +1,5 @@
 // The table of settings keys: names that a line can tell apart, and queries that read each key where it may stand.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <string.h>
 

@@ -1,4 +1,5 @@
 // The archive comment search over file bytes, and directory-search existence on real folders.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

@@ -1,4 +1,5 @@
 // A runtime's release file: the version as written and whether the VM is HotSpot.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "discovery/runtime_release.h"

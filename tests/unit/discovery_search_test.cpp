@@ -1,4 +1,5 @@
 // The runtime search on Linux (jre_order, jvmdll, homes, PATH, the system default, candidate checks) against fake layouts and the installed JDKs.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

@@ -1,4 +1,5 @@
 // Version texts read as feature and next number, old 1.N spellings included, and the minimum-version comparison.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <limits.h>

@@ -1,4 +1,5 @@
 // The PE header and resource tree readers over crafted images: both layouts, truncations and offsets that lie.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdint.h>

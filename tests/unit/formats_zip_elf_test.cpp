@@ -1,4 +1,5 @@
 // The ZIP record walks and the ELF header reader over crafted bytes: whole, cut short, and lying.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // The packager's DEFLATE writer, checked by its own reader: what goes in comes out, in one piece or many.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,4 +1,5 @@
 // wyr-pack's input files: a read that fails says why, where the file ended or the system's reason.
+// SPDX-License-Identifier: Apache-2.0
 #include <stdio.h>
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 // The packager's readers of jar texts: manifest main sections, their rewrite, Class-Path, granted access, services.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // The conversions between the ANSI code page and UTF-16 in the test's own locale (C on POSIX, wine's
 // Western code page on Windows), held to the Win32 calls' rules on counts and terminators.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdint.h>

@@ -1,5 +1,6 @@
 // Reading, listing and writing files through the platform: whole files, mappings, listings, and the
 // start-up cache's file checks, on a scratch folder.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdint.h>

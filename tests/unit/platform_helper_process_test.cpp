@@ -1,6 +1,7 @@
 // Running this executable again as a helper: the arguments it receives as given, its exit status,
 // the time limit that ends it, and watching a process until it ends. The helper is this test
 // program, running the disabled test below.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

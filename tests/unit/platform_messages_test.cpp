@@ -1,4 +1,5 @@
 // Message lookup in the executable's string table, the language a POSIX locale picks, and formatting.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // The Windows output capture: a start that fails leaves nothing behind and a later start captures;
 // captured output reaches the sink.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdio.h>

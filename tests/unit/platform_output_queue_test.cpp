@@ -1,4 +1,5 @@
 // The queue of captured output: bounded, whole lines kept, lines dropped and counted until it is emptied.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "platform/output_queue.h"

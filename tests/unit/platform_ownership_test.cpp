@@ -1,4 +1,5 @@
 // Who could change a file, or the folders it lies in, before the launcher trusts it: owners and modes on POSIX.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

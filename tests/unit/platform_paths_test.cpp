@@ -1,4 +1,5 @@
 // How the platform spells paths, the path limit it keeps, and the relative-path rule built on both.
+// SPDX-License-Identifier: Apache-2.0
 #include <string.h>
 
 #include <gtest/gtest.h>

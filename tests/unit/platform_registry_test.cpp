@@ -1,5 +1,6 @@
 // Reading the machine's registry: string values within the 260-byte buffer, keys and their subkeys.
 // A system without a registry answers false to everything.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // What the runtime search asks of the file system: regular files, the PATH search in PATH order,
 // and whether a library's header fits this process.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // The service log's rules on a fake file system: settings, names, rotation, lines lost to a full disk or a slow log.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <algorithm>

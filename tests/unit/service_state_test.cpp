@@ -1,4 +1,5 @@
 // The service's state machine driven from several threads as the service runs it, against a Java VM double, heard through systemd's notify socket.
+// SPDX-License-Identifier: Apache-2.0
 #include <jni.h>
 #include <stdarg.h>
 #include <string.h>

@@ -1,4 +1,5 @@
 // The text family's growth rule, substrings, comparison, conversion and packed list.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string.h>

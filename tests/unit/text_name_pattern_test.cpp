@@ -1,4 +1,5 @@
 // Name patterns as java.exe matches its wildcard arguments: classes, ranges, groups, case, and what it refuses.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "text/name_pattern.h"

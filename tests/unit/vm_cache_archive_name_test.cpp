@@ -1,4 +1,5 @@
 // The start-up cache's names and seal, which the run and its helper process both rely on.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,5 @@
 // The start-up cache's housekeeping on a scratch folder: which leftovers go, the build lock, the mark of a failed build.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

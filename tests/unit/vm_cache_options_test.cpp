@@ -1,4 +1,5 @@
 // The class-data options: which runtimes get the cache and with which options, which user options keep it out or shape it.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,5 @@
 // The class path: the executable, classpath entries split, expanded and resolved, CLASSPATH, CLASS_PATH; the module path.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

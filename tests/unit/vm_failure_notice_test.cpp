@@ -1,4 +1,5 @@
 // The failure box of the windowless launcher: shown only when wanted, titled with the display name, never in service mode.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

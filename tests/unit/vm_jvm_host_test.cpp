@@ -1,4 +1,5 @@
 // The runtime host around VM creation: load failures, no entry point, a lost option, calls without a VM.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>

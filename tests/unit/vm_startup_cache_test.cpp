@@ -1,4 +1,5 @@
 // The start-up cache's folder: made for the user alone, refused when another could write to it or it is a link.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

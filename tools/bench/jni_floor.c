@@ -1,4 +1,5 @@
 /* The benchmark's floor: a host that only loads libjvm, creates the VM and calls main. */
+// SPDX-License-Identifier: Apache-2.0
 #include <dlfcn.h>
 #include <jni.h>
 #include <stdio.h>

@@ -1,4 +1,5 @@
 /* Benchmark timer: runs a command, output discarded, and prints its wall and processor time in ns. */
+// SPDX-License-Identifier: Apache-2.0
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdio.h>

@@ -1,4 +1,5 @@
 // The packager's command line: what to package, with which settings, or which file to inspect.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/cli/command_line.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // The packager's command line: read into the options of a run, and the usage text that explains it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // wyr-pack's entry: reads the command line and runs the packaging or the inspection.
+// SPDX-License-Identifier: Apache-2.0
 #include <string>
 
 #include "platform/process.h"

@@ -1,4 +1,5 @@
 // wyr-pack's flags: the table of its own, the help lines of the setting and service flags, and the --help text built from them.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/cli/pack_flags.h"
 
 #include "wyr-pack/package/launcher_targets.h"

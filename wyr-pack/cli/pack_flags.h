@@ -1,4 +1,5 @@
 // wyr-pack's own flags in one table: their names, their values, how often each may be given, what it sets, and the help text made from them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // The application folder: the packaged executable beside a runtime that jlink trims to what the jars use.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // An application folder written as one ZIP or gzip-compressed tar file: stable order, fixed times, Unix modes kept.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <filesystem>

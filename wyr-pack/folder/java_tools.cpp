@@ -1,4 +1,5 @@
 // The JDKs an application folder is linked from: their release files, and running their jdeps and jlink.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/folder/java_tools.h"
 
 #include <stdlib.h>

@@ -1,4 +1,5 @@
 // The JDKs an application folder is linked from: what their release files say, and their jdeps and jlink.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

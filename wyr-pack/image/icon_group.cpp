@@ -1,4 +1,5 @@
 // An icon file (.ico) turned into a PE's icon resources: one icon per image and the group that lists them.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/image/icon_group.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // Which kind of program a launcher file is, from its ELF magic or its PE machine and subsystem fields.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/image/launcher_kind.h"
 
 #include <stdio.h>

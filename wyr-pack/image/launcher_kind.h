@@ -1,4 +1,5 @@
 // Which kind of program a launcher file is: Linux, or a Windows console or windowless one, and for which processor.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

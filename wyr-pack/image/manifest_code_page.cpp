@@ -1,4 +1,5 @@
 // Reads and switches off the UTF-8 code page that a Windows launcher's manifest asks for.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/image/manifest_code_page.h"
 
 #include <string.h>

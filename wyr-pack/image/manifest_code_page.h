@@ -1,4 +1,5 @@
 // Reads and switches off the UTF-8 code page that a Windows launcher's manifest asks for.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // A PE launcher's resources as a list that can be changed, and their new section written back.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/image/resource_tree.h"
 
 #include <string.h>

@@ -1,4 +1,5 @@
 // A PE launcher's resources as a list that can be changed, and their new section written back.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // Takes an Authenticode signature off a Windows launcher before it is copied.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/image/stub_signature.h"
 
 #include <string.h>

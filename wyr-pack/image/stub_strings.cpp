@@ -1,4 +1,5 @@
 // Finds the service texts' string block in a wyr launcher file (PE or ELF) and rewrites it.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/image/stub_strings.h"
 
 #include <string.h>

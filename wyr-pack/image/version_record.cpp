@@ -1,4 +1,5 @@
 // The version record of a PE (its numbers and the texts of its string table), read and written.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/image/version_record.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // wyr-pack --inspect: what a package or an application folder holds, reported line by line.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

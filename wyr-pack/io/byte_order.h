@@ -1,4 +1,5 @@
 // Little-endian field access on byte buffers, for the ZIP, PE and ELF structures the packager reads.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // Random access to bytes at any offset, as an archive or a launcher image is read from a file or memory.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // wyr-pack's own lines on standard output and standard error, legible on a console of any code page.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/io/console_output.h"
 
 #include <stdarg.h>

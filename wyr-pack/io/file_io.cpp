@@ -1,4 +1,5 @@
 // Whole-file reads and the output file that appears at its name only once it is complete.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/io/file_io.h"
 
 #include <errno.h>

@@ -1,4 +1,5 @@
 // Ctrl+C and termination requests while packaging: noted, so that the run stops where it is and removes its temporary file.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Notes SIGINT and SIGTERM (on Windows, Ctrl+C arrives as SIGINT) instead of

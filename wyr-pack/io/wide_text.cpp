@@ -1,4 +1,5 @@
 // Texts between the narrow character set wyr-pack works in and the UTF-16 of a Windows launcher's resources.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/io/wide_text.h"
 
 #include <stdint.h>

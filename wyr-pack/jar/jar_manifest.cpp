@@ -1,4 +1,5 @@
 // Reads and rewrites what the merge takes from jars' texts: manifest attributes, Class-Path and service files.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/jar/jar_manifest.h"
 
 #include <string.h>

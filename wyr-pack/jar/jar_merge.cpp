@@ -1,4 +1,5 @@
 // Merges jars into one archive as the class path sees them: order, Class-Path, services, versions.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/jar/jar_merge.h"
 
 #include <string.h>

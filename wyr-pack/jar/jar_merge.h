@@ -1,4 +1,5 @@
 // Merges jars into one archive as the class path sees them: order, Class-Path, services, versions.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

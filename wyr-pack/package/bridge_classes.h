@@ -1,4 +1,5 @@
 // The Java bridge's class files, built into wyr-pack so that every archive can carry them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // The application's icon and version record, written into a Windows launcher's resources.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/package/desktop_resources.h"
 
 #include "wyr-pack/image/icon_group.h"

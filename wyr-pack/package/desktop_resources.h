@@ -1,4 +1,5 @@
 // The application's icon and version record, written into a Windows launcher's resources.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

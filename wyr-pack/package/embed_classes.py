@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the C++ table of the class files that wyr-pack adds to every archive.
 
 embed_classes.py OUTPUT.cpp [ENTRY_NAME=CLASS_FILE]...   (no pairs: an empty table)

@@ -1,4 +1,5 @@
 // The launcher a package starts from: named by --launcher or found for the target, and the windowless one for --gui.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/package/launcher_choice.h"
 
 #include <stdint.h>

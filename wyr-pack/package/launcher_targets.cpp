@@ -1,4 +1,5 @@
 // The targets wyr-pack packages for, and the folder each one's launchers are found in.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/package/launcher_targets.h"
 
 #include "platform/process.h"

@@ -1,4 +1,5 @@
 // What a run of wyr-pack is asked to do: what to package, with which settings, or which file to inspect.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // Packaging a Java application into a copy of the launcher.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/package/packager.h"
 
 #include <stdio.h>

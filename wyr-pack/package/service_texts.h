@@ -1,4 +1,5 @@
 // The service texts a package carries: checked against the room the launcher reserves, and written into its string blocks.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

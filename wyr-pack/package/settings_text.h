@@ -1,4 +1,5 @@
 // The settings text a package carries in its archive comment: built from the file and the flags, and checked as the launcher will read it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

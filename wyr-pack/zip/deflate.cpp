@@ -1,4 +1,5 @@
 // Compresses data into raw DEFLATE blocks with the fixed codes: matches found through a hash of three bytes.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/zip/deflate.h"
 
 #include "wyr-pack/zip/deflate_tables.h"

@@ -1,4 +1,5 @@
 // Compresses data into raw DEFLATE blocks with the fixed codes, for the archives wyr-pack writes itself.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

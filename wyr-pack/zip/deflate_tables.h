@@ -1,4 +1,5 @@
 // The length and distance codes of the DEFLATE format, shared by its reader and its writer.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdint.h>

@@ -1,4 +1,5 @@
 // Decompresses raw DEFLATE data (stored, fixed and dynamic Huffman blocks) bit by bit.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/zip/inflate.h"
 
 #include "wyr-pack/zip/deflate_tables.h"

@@ -1,4 +1,5 @@
 // Decompresses the raw DEFLATE data of a ZIP entry that wyr-pack reads itself, such as a manifest.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // Reads the entry list of a ZIP archive held in memory and writes the merged archive.
+// SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/zip/zip_archive.h"
 
 #include <string.h>

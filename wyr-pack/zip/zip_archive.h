@@ -1,4 +1,5 @@
 // Reads the entry list of a ZIP archive from a file or memory, and plans and writes the merged archive.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

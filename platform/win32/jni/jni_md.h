@@ -1,4 +1,5 @@
 /* The machine-dependent JNI declarations for the Windows targets (x86_64 and i686). */
+// SPDX-License-Identifier: Apache-2.0
 #ifndef WYR_JNI_MD_H
 #define WYR_JNI_MD_H
 

@@ -1,4 +1,5 @@
 // Scratch folders for unit tests, through the standard library so that both systems share them.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <random>
 #include <system_error>

@@ -1,4 +1,5 @@
 // What a unit test sets up that each system does its own way: environment variables, scratch folders, registry keys.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stddef.h>

@@ -1,4 +1,5 @@
 // The service example: a worker writes the time to a log file every second; pause, continue and stop reach it.
+// SPDX-License-Identifier: Apache-2.0
 package clock;
 
 import java.io.File;

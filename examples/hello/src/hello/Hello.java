@@ -1,4 +1,5 @@
 // The demo application: shows what the launcher hands over and, as a service, follows its controls.
+// SPDX-License-Identifier: Apache-2.0
 package hello;
 
 import com.plovatek.wyr.ServiceStatusManager;

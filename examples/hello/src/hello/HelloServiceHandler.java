@@ -1,4 +1,5 @@
 // The demo's answers to the service manager: pausing is allowed, a stop ends the wait in main.
+// SPDX-License-Identifier: Apache-2.0
 package hello;
 
 import com.plovatek.wyr.ServiceStatusHandler;

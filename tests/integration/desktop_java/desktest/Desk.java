@@ -1,4 +1,5 @@
 // A desktop program's stand-in: records what it was given and which processes it has beside it.
+// SPDX-License-Identifier: Apache-2.0
 package desktest;
 
 import java.nio.charset.StandardCharsets;

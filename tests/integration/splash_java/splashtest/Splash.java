@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 package splashtest;
 
 import java.awt.HeadlessException;

@@ -1,4 +1,5 @@
 // An agent that reports before main: -javaagent makes the runtime load its instrument library.
+// SPDX-License-Identifier: Apache-2.0
 package vmtest;
 
 import java.lang.instrument.Instrumentation;

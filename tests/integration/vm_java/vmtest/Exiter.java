@@ -1,4 +1,5 @@
 // A main that ends the process through System.exit with the status its argument names.
+// SPDX-License-Identifier: Apache-2.0
 package vmtest;
 
 public class Exiter {

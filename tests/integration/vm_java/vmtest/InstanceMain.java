@@ -1,4 +1,5 @@
 // A class whose main is not static, so the launcher finds no entry point.
+// SPDX-License-Identifier: Apache-2.0
 package vmtest;
 
 public class InstanceMain {

@@ -1,5 +1,6 @@
 // Reports what the launcher handed over: arguments, VM options, class path, the fixed properties, the runtime,
 // the folder and the environment.
+// SPDX-License-Identifier: Apache-2.0
 package vmtest;
 
 import java.lang.management.ManagementFactory;

@@ -1,4 +1,5 @@
 // A main that ends with an exception.
+// SPDX-License-Identifier: Apache-2.0
 package vmtest;
 
 public class Thrower {

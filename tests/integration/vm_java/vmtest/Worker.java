@@ -1,4 +1,5 @@
 // A main that returns while a non-daemon thread of its own still has work to finish.
+// SPDX-License-Identifier: Apache-2.0
 package vmtest;
 
 public class Worker {

@@ -1,4 +1,5 @@
 // Test variables on POSIX systems, in the C library's environment.
+// SPDX-License-Identifier: Apache-2.0
 #include <stdlib.h>
 
 #include "tests/unit/support/test_support.h"

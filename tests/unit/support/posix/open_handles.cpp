@@ -1,4 +1,5 @@
 // The process's open descriptors on Linux, as its descriptor folder lists them.
+// SPDX-License-Identifier: Apache-2.0
 #include <dirent.h>
 
 #include "tests/unit/support/test_support.h"

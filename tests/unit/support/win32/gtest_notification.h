@@ -1,5 +1,6 @@
 // GoogleTest's start signal for the threads it makes, built on a Win32 event: MinGW's win32 thread
 // model lacks the std::mutex and std::condition_variable that GoogleTest's own signal is made of.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "platform/win32/windows_api.h"

@@ -1,4 +1,5 @@
 // The process's open handles on Windows, as the system counts them or as the next handle's value shows.
+// SPDX-License-Identifier: Apache-2.0
 #include <stdint.h>
 
 #include "platform/win32/windows_api.h"

@@ -1,4 +1,5 @@
 // Test keys below HKEY_LOCAL_MACHINE, which wine lets any test write.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/win32/windows_api.h"
 #include "tests/unit/support/test_support.h"
 

@@ -1,4 +1,5 @@
 // The decisions a Java program makes when the service manager asks it to pause, continue or stop.
+// SPDX-License-Identifier: Apache-2.0
 package com.plovatek.wyr;
 
 /**

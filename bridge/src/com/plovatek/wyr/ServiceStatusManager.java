@@ -1,4 +1,5 @@
 // The Java program's way into the service it runs as: its state reports and its control handler.
+// SPDX-License-Identifier: Apache-2.0
 package com.plovatek.wyr;
 
 /**

@@ -1,4 +1,5 @@
 // The service: a named module's handler registered with the bridge; onStop leaves a line in BEAT_LOG.
+// SPDX-License-Identifier: Apache-2.0
 package org.example.app;
 import com.plovatek.wyr.ServiceStatusHandler;
 import com.plovatek.wyr.ServiceStatusManager;

@@ -1,4 +1,5 @@
 // The main class: its arguments, its module's name and the bridge seen from a named module.
+// SPDX-License-Identifier: Apache-2.0
 package org.example.app;
 public class Main {
     public static void main(String[] args) {
