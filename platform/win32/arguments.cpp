@@ -126,9 +126,8 @@ bool expandArgument(const char* argument, TextList& out)
     if (strpbrk(folder.CStr(), "*?") != nullptr || matchNamePattern(pattern, "") == PatternMatch::malformed)
         return false;
     TextBuffer prefix;
-    if (!resolveDots(folder, root, prefix) ||
-        (prefix.length > 0 && prefix.chars[prefix.length - 1] != '\\' && prefix.chars[prefix.length - 1] != ':' &&
-         !prefix.Append("\\", 1)))
+    if (!resolveDots(folder, root, prefix) || (prefix.length > 0 && prefix.chars[prefix.length - 1] != '\\' &&
+                                               prefix.chars[prefix.length - 1] != ':' && !prefix.Append("\\", 1)))
         return false;
     FolderListing listing;
     if (!listing.open(folder.length == 0 ? "" : Concat(folder, folder.length > root ? "\\" : "").CStr()))

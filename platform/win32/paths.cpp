@@ -22,6 +22,6 @@ bool settingsFileName(const TextBuffer& exePath, const char* suffix, TextBuffer&
     name.Truncate(0);
     if (exePath.length < 4)
         return false;
-    return name.Append(exePath.chars, exePath.length - 4) && name.Append(suffix, static_cast<int32_t>(strlen(suffix))) &&
-           name.length < pathBufferSize;
+    return name.Append(exePath.chars, exePath.length - 4) &&
+           name.Append(suffix, static_cast<int32_t>(strlen(suffix))) && name.length < pathBufferSize;
 }

@@ -87,7 +87,7 @@ TEST(TextBuffer, TruncateOnlyShortensAndKeepsTheZero)
         int32_t count;
         const char* left;
     };
-    const Case cases[] = {{3, "abc"}, {0, ""}, {11, "abcdefghijk"}, {12, "abcdefghijkl"}, {13, "abcdefghijkl"},
+    const Case cases[] = {{3, "abc"},          {0, ""}, {11, "abcdefghijk"}, {12, "abcdefghijkl"}, {13, "abcdefghijkl"},
                           {-1, "abcdefghijkl"}};
     for (const Case& c : cases) {
         TextBuffer buffer("abcdefghijkl");
