@@ -17,7 +17,7 @@ const char* const expectedLine = "written after the capture started";
 // the expected line has come.
 class ForwardingSink final : public CapturedOutputSink {
 public:
-    explicit ForwardingSink(HANDLE output) : output(output), arrived(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    explicit ForwardingSink(HANDLE target) : output(target), arrived(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
     void write(const char* bytes, size_t count) override
     {
         DWORD written = 0;
