@@ -76,7 +76,7 @@ TEST(PlatformPathSpelling, TheLastNameStartsAfterTheLastSeparator)
     };
     for (const Case& c :
          {Case{"", 0, 0}, Case{"name", 0, 0}, Case{"/name", 1, 1}, Case{"/a/b/name.so", 5, 5}, Case{"folder/", 7, 7},
-          Case{"a\\b\\jvm.dll", 0, 5}, Case{"C:\\x/y\\z", 5, 7}, Case{"a/b\\c", 2, 4}}) {
+          Case{"a\\b\\jvm.dll", 0, 4}, Case{"C:\\x/y\\z", 5, 7}, Case{"a/b\\c", 2, 4}}) {
         int32_t expected = windowsPaths ? c.windows : c.posix;
         EXPECT_EQ(lastNameStart(c.path, static_cast<int32_t>(strlen(c.path))), expected) << c.path;
     }
