@@ -22,6 +22,7 @@ cleanup() {
   # A box nobody answered would keep its program, and the probe waiting for it, alive.
   [ -n "$box_run" ] && kill "$box_run" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  release_wine_session
   settle_wine_helpers
   rm -rf "$scratch"
 }
@@ -54,9 +55,8 @@ pack broken --gui --jvmdll 'C:\nowhere\jvm.dll' --jre-order c
 # wine_in_scratch ARGS...: wine from the scratch folder, bounded, standard output with LF line ends.
 wine_in_scratch() { (cd "$scratch" && timeout 120 "$WYR_WINE" "$@" 2>"$scratch/stderr" | strip_cr; exit "${PIPESTATUS[0]}"); }
 
-# Run alone, this may be the first process of a wineserver session, whose pending service starts
-# a launcher started without arguments would be handed. Let them finish first.
-bash "$WYR_SOURCE_DIR/tools/settle-wine.sh" "$WYR_WINE" || true
+# A launcher started without arguments would be handed a pending service start.
+hold_wine_session
 
 # --- started as Explorer starts it: the program runs, and only the console launcher gets a console --------
 # The program lists its child processes: a console of its own shows as its console host. A double click
@@ -136,9 +136,12 @@ service_installed=yes
 expect_eq "service: /install" "Service 'desk-windowless' installed successfully." \
   "$(wine_in_scratch windowless.exe /install | head -1)"
 rm -f "$scratch/no-arguments.txt"
-wine_in_scratch windowless.exe /start >/dev/null
-for _ in $(seq 300); do [ -s "$scratch/no-arguments.txt" ] && break; sleep 0.1; done
-expect_eq "service: the program ran as the service" "args
+started=$(wine_in_scratch windowless.exe /start)
+# The program writes its report and returns from main, which stops the service: wait for that stop,
+# however long a loaded machine makes the start.
+service_probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
+stopped=$(wine_run "$service_probe" wait desk-windowless 1 300 | strip_cr)
+expect_eq "service: the program ran as the service (/start said: $started; then: $stopped)" "args
 service" "$([ -f "$scratch/no-arguments.txt" ] && strip_cr <"$scratch/no-arguments.txt")"
 expect_eq "service: /uninstall" "Service 'desk-windowless' uninstalled successfully." \
   "$(wine_in_scratch windowless.exe /uninstall)"

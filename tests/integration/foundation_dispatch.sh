@@ -15,9 +15,8 @@ if [ "$target" = linux ]; then
   mkdir -p "$WYR_SYSTEMD_DIR"
 else
   launcher="$WYR_WIN64_DIR/wyr.exe"
-  # Run alone, this may be the first process of a wineserver session, which sets off service starts
-  # (RpcSs last); a run without arguments would be handed a pending one. Let them finish first.
-  bash "$WYR_SOURCE_DIR/tools/settle-wine.sh" "$WYR_WINE" || true
+  # A run without arguments would be handed a pending service start.
+  hold_wine_session
 fi
 
 run() { # locale, executable, arguments... -> sets out (every line break kept) and status
@@ -96,7 +95,7 @@ else
   # No restart on failure: Wine refuses a part of it, and says so in a line of its own.
   "$WYR_LINUX_DIR/wyr-pack" -o "$installer" --launcher "$launcher" --service-name "$service" \
     --display-name "dispatch test $$" --restart no --mainclass app.Main "$scratch/app.jar" >/dev/null || fail "packing"
-  trap 'wine_run "$installer" /uninstall >/dev/null; rm -rf "$scratch"' EXIT
+  trap 'wine_run "$installer" /uninstall >/dev/null; release_wine_session; rm -rf "$scratch"' EXIT
   probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
   start_type() {
     case $(wine_run "$probe" config "$service" | strip_cr) in

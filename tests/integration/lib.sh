@@ -6,7 +6,7 @@ test_failures=0
 test_name=$(basename "$0" .sh)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/wyr-$test_name.XXXXXX")
-trap 'settle_wine_helpers; rm -rf "$scratch"' EXIT
+trap 'release_wine_session; settle_wine_helpers; rm -rf "$scratch"' EXIT
 # Packaged programs keep start-up archives in the user's cache folder: the test's own, not the home's.
 export XDG_CACHE_HOME="$scratch/cache"
 
@@ -78,6 +78,24 @@ require_windows_jdk() {
     echo "$test_name: skipped: no Windows JDK ${1:-17} (tools/fetch-windows-jdk.sh fetches it; WYR_WINDOWS_JDK=none leaves it out)"
     exit 77
   }
+}
+
+# hold_wine_session: wine starts RpcSs anew whenever its desktop process has ended with the last
+# program, and hands that pending start to any process that asks for the service dispatcher, so a
+# launcher run without arguments would run as RpcSs. A program held open for the script's life keeps
+# the desktop, and RpcSs, up; this starts one, then waits until no service start is pending.
+wine_session_holder=
+hold_wine_session() {
+  local probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
+  "$WYR_WINE" "$probe" hold 3600 >/dev/null 2>&1 &
+  wine_session_holder=$!
+  bash "$WYR_SOURCE_DIR/tools/settle-wine.sh" "$WYR_WINE" "$probe" || true
+}
+# release_wine_session: ends what hold_wine_session started; the EXIT traps call it.
+release_wine_session() {
+  [ -n "$wine_session_holder" ] && kill "$wine_session_holder" 2>/dev/null
+  wine_session_holder=
+  return 0
 }
 
 # The start-up cache's folder in the prefix's profile (whatever the environment says), which wine's
