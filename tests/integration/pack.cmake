@@ -14,5 +14,7 @@ foreach(runtime java-17-openjdk-amd64 temurin-25-jdk-amd64)
   endif()
 endforeach()
 wyr_integration_test(pack_merge_wine pack_merge.sh LABELS wine ARGS wine)
+# Names from the jars on the terminal: warnings and --inspect.
+wyr_integration_test(pack_shown_names pack_shown_names.sh LABELS linux)
 # Launchers chosen by target name, installed or in the build tree; the version.
 wyr_integration_test(pack_targets pack_targets.sh LABELS linux)

@@ -218,7 +218,7 @@ int runPack(const PackOptions& options)
     if (!finishArchive(writer, names, settings, tail, problem))
         return failure(problem);
     for (const std::string& warning : merged.warnings)
-        printError("wyr-pack: %s\n", warning.c_str());
+        printError("wyr-pack: %s\n", printable(warning).c_str());
 
     OutputFile output;
     std::error_code error;
