@@ -164,7 +164,7 @@ int runPack(const PackOptions& options)
     ZipWriter writer;
     std::set<std::string> names;
     MergedJars merged;
-    if (!mergeJars(options.jars, writer, names, merged, problem))
+    if (!mergeJars(options.jars, !options.noClassPath, writer, names, merged, problem))
         return interruption() != 0 ? 1 : failure(problem);
     std::vector<SettingLine> lines;
     for (const std::string& option : merged.vmOptions)
