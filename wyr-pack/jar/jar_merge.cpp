@@ -69,7 +69,9 @@ struct JarInput {
 class JarMerge {
 public:
     JarMerge(MergedJars& result, std::string& failure, bool classPath)
-        : merged(result), problem(failure), followClassPath(classPath)
+        : merged(result),
+          problem(failure),
+          followClassPath(classPath)
     {
     }
 
