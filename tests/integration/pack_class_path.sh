@@ -111,6 +111,21 @@ checks)
     expect_eq "$name: packaged" "$classes" "$packaged"
   done <<<"$cases"
 
+  # A jar named again, however spelled, is looked at once: a missing one is named once.
+  app base/app/twice.jar "lib/missing.jar lib/near.jar lib/missing.jar %6cib/missing.jar lib/./near.jar"
+  "$pack" -o out/twice --launcher "$WYR_LINUX_DIR/wyr" base/app/twice.jar 2>err
+  expect_eq "named again: one line each" "0 wyr-pack: the Class-Path of 'base/app/twice.jar' names 'lib/missing.jar', but there is no '$root/base/app/lib/missing.jar'; not packaged
+wyr-pack: packaged from the Class-Path of 'base/app/twice.jar': '$root/base/app/lib/near.jar'" "$? $(cat err)"
+
+  # Debian's own jars name their Class-Path jars by absolute path: Clojure's spec.alpha comes along.
+  clojure=/usr/share/java/clojure.jar
+  if [ -e "$clojure" ]; then
+    "$pack" -o out/clojure --launcher "$WYR_LINUX_DIR/wyr" "$clojure" 2>err
+    expect_eq "Debian's Clojure: status, its Class-Path jars named" "0 2" \
+      "$? $(grep -c "^wyr-pack: packaged from the Class-Path of '$clojure': '/" err)"
+    expect_contains "Debian's Clojure: spec.alpha packaged" "clojure/spec/alpha__init.class" "$(jar_names out/clojure)"
+  fi
+
   # --no-class-path takes the jars given alone; a refused entry does not stop it.
   for main in r.jar h.jar; do
     "$pack" -o out/none --launcher "$WYR_LINUX_DIR/wyr" --no-bridge --no-class-path "base/app/$main" 2>err

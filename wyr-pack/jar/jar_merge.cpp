@@ -87,16 +87,18 @@ public:
             PendingJar next = std::move(pending.back());
             pending.pop_back();
             std::string path = next.entry;
-            if (next.namedBy != noJar && !resolve(next.namedBy, next.entry, path)) {
-                if (!problem.empty())
-                    return false;
-                continue;
-            }
+            ClassPathTarget::Kind kind = ClassPathTarget::Kind::file;
+            if (next.namedBy != noJar && !resolve(next.namedBy, next.entry, path, kind))
+                return false;
+            // Only now, with hosts refused, is the path looked at. Each is warned of once, however
+            // often it is named.
             std::error_code error;
             std::filesystem::path key = std::filesystem::weakly_canonical(nativePath(path), error);
             if (error)
                 key = std::filesystem::absolute(nativePath(path), error);
             if (!seen.insert(key).second)
+                continue;
+            if (next.namedBy != noJar && !isJar(next, path, kind))
                 continue;
             if (inputs.size() == mostJars) {
                 problem = "more than " + std::to_string(mostJars) + " JARs to merge: " +
@@ -161,27 +163,35 @@ private:
         return true;
     }
 
-    // The local jar a Class-Path entry of the input 'namedBy' leads to, in 'path'; a warning
-    // for one that is no jar or is missing, and the problem for one that names a host.
-    bool resolve(size_t namedBy, const std::string& entry, std::string& path)
+    // The local path a Class-Path entry of the input 'namedBy' leads to, and whether it names a
+    // folder; false, with the problem, for one that names a host or another scheme.
+    bool resolve(size_t namedBy, const std::string& entry, std::string& path, ClassPathTarget::Kind& kind)
     {
-        std::string named = "the Class-Path of " + inQuotes(inputs[namedBy].path) + " names " + inQuotes(entry);
         ClassPathTarget target = resolveClassPathEntry(canonical[namedBy], entry);
         if (target.kind == ClassPathTarget::Kind::refused) {
-            problem = named + ", " + target.path + "; refused (--no-class-path packages no Class-Path JAR)";
+            problem = "the Class-Path of " + inQuotes(inputs[namedBy].path) + " names " + inQuotes(entry) + ", " +
+                      target.path + "; refused (--no-class-path packages no Class-Path JAR)";
             return false;
         }
         path = target.path;
-        if (target.kind == ClassPathTarget::Kind::folder) {
-            merged.warnings.push_back(named + ", a folder; only jars are packaged");
-            return false;
-        }
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(nativePath(path), error)) {
-            merged.warnings.push_back(named + ", but there is no " + inQuotes(path) + "; not packaged");
-            return false;
-        }
+        kind = target.kind;
         return true;
+    }
+
+    // True for a Class-Path entry that names a jar here; a warning for one that names a folder or
+    // nothing, which the class path passes over.
+    bool isJar(const PendingJar& named, const std::string& path, ClassPathTarget::Kind kind)
+    {
+        std::string naming =
+            "the Class-Path of " + inQuotes(inputs[named.namedBy].path) + " names " + inQuotes(named.entry);
+        std::error_code error;
+        if (kind == ClassPathTarget::Kind::folder)
+            merged.warnings.push_back(naming + ", a folder; only jars are packaged");
+        else if (!std::filesystem::is_regular_file(nativePath(path), error))
+            merged.warnings.push_back(naming + ", but there is no " + inQuotes(path) + "; not packaged");
+        else
+            return true;
+        return false;
     }
 
     MergedJars& merged;
