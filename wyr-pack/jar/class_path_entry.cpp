@@ -101,10 +101,10 @@ ClassPathTarget resolveClassPathEntry(const std::string& jar, const std::string&
         start = end + 1;
         if (segment == "." || segment == "..") {
             folder = folder || last;
-            if (segment == "." || !kept.empty())
-                kept.resize(kept.size() - (segment == "." ? 0 : 1));
-            else
+            if (segment == ".." && kept.empty())
                 ++climbs;
+            else if (segment == "..")
+                kept.pop_back();
         } else if (!last || !segment.empty()) {
             kept.push_back(decoded(segment));
             if (kept.back().find_first_of(std::string("\\\0", 2)) != std::string::npos)
