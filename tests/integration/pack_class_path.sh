@@ -186,6 +186,20 @@ wine)
       "$(wine_run "$windows_jdk/bin/java.exe" -jar "$(winpath "$root/base/app/$main")" | strip_cr)" \
       "$(wine_run "out/$name.exe" /test | strip_cr)"
   done <<<"$cases"
+  # wyr-pack.exe reads the entries as wyr-pack does: a backslash, which java.exe takes for a
+  # separator (\tmp\...\secret.jar is a path on the current drive there), is refused too.
+  app base/app/drive.jar "${root//\//\\}\\base\\secret\\secret.jar"
+  while IFS='|' read -r name main entry classes taken where; do
+    case $taken in refused:*) ;; *) [ "$name" = relative ] || continue ;; esac
+    "$WYR_WINE" "$WYR_WIN64_DIR/wyr-pack.exe" -o "out/$name.exe" --launcher "$(winpath "$WYR_WIN64_DIR/wyr.exe")" \
+      "$(winpath "$root/base/app/$main")" >/dev/null 2>err
+    status=$?
+    case $taken in
+    refused:*) expect_eq "wyr-pack.exe, $name: refused" "1 1" "$status $(grep -c "names '.*', .*; refused" err)" ;;
+    *) expect_eq "wyr-pack.exe, $name: packaged" "0 1" "$status $(grep -c "packaged from the Class-Path" err)" ;;
+    esac
+  done <<<"$cases
+current drive|drive.jar|-||refused: backslash|all"
   ;;
 *)
   fail "mode: checks, run JDK or wine, not '$mode'"
