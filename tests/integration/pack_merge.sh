@@ -166,11 +166,12 @@ checks)
   cd jars || exit 1
   # The main class: from the first jar's manifest, or --mainclass, or else an error naming both.
   "$pack" -o ../out/hello app.jar 2>err
-  expect_eq "Main-Class taken: status" "0 " "$? $(cat err)"
+  expect_eq "Main-Class taken: status, the Class-Path jar named" \
+    "0 wyr-pack: packaged from the Class-Path of 'app.jar': '$(realpath lib)/dep one.jar'" "$? $(cat err)"
   inspect=$("$pack" --inspect ../out/hello)
   expect_contains "Main-Class as the mainclass line" "  mainclass Hello" "$inspect"
   expect_contains "inspect: where the main class came from" "main class: Hello (the manifest's Main-Class)" "$inspect"
-  "$pack" -o ../out/given --mainclass Dep app.jar
+  "$pack" -o ../out/given --mainclass Dep app.jar 2>/dev/null
   expect_contains "--mainclass wins" "main class: Dep (the mainclass line)" "$("$pack" --inspect ../out/given)"
   printf 'mainclass Dep\r\n' >../main.cfg
   "$pack" -o ../out/fromfile --settings ../main.cfg sm.jar 2>err
@@ -227,12 +228,14 @@ Enable-Native-Access: ALL-UNNAMED\n|  option --enable-native-access=ALL-UNNAMED
 Enable-Native-Access: java.base\n|1 wyr-pack: the manifest of '../grants.jar' says Enable-Native-Access: java.base; only ALL-UNNAMED is allowed
 CASES
 
-  # Class-Path: jars beside it packaged after it; one missing, or not relative, is named.
-  printf 'Main-Class: Hello\nClass-Path: lib/dep%%20one.jar missing.jar http://example.com/x.jar\n' >../cp.mf
+  # Class-Path: jars beside it packaged after it and named; one missing is named too (the entry
+  # forms: pack_class_path.sh).
+  printf 'Main-Class: Hello\nClass-Path: lib/dep%%20one.jar missing.jar\n' >../cp.mf
   "$jar" --create --file cp.jar --manifest ../cp.mf -C ../app .
   "$pack" -o ../out/cp cp.jar 2>err
-  expect_eq "Class-Path warnings" "wyr-pack: the Class-Path of 'cp.jar' names 'missing.jar', but there is no 'missing.jar'; not packaged
-wyr-pack: the Class-Path of 'cp.jar' names 'http://example.com/x.jar', which is not a path relative to it; not packaged" "$(cat err)"
+  here=$(realpath .)
+  expect_eq "Class-Path notes and warnings" "wyr-pack: packaged from the Class-Path of 'cp.jar': '$here/lib/dep one.jar'
+wyr-pack: the Class-Path of 'cp.jar' names 'missing.jar', but there is no '$here/missing.jar'; not packaged" "$(cat err)"
   expect_contains "Class-Path jar packaged" "Dep.class" "$(jar_names ../out/cp)"
 
   # Service files as deflate writes them at length (dynamic codes) and unpacked (stored blocks).

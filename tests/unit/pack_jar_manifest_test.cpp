@@ -61,10 +61,10 @@ TEST(JarManifest, RemovingTheMainSectionsLastLineKeepsTheEmptyLineAfterIt)
     }
 }
 
-TEST(JarManifest, ClassPathEntriesAreSplitOnSpacesAndDecoded)
+TEST(JarManifest, ClassPathEntriesAreSplitOnSpacesAndKeptAsWritten)
 {
     EXPECT_EQ(splitClassPath("  lib/a%20b.jar\tc.jar  %zz.jar 100%25.jar x%4"),
-              (std::vector<std::string>{"lib/a b.jar", "c.jar", "%zz.jar", "100%.jar", "x%4"}));
+              (std::vector<std::string>{"lib/a%20b.jar", "c.jar", "%zz.jar", "100%25.jar", "x%4"}));
     EXPECT_TRUE(splitClassPath(" ").empty());
 }
 

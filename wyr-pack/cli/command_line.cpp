@@ -166,6 +166,7 @@ bool& switchField(FlagAction action, PackOptions& options)
     case FlagAction::noBridge: return options.noBridge;
     case FlagAction::ansiCodePage: return options.ansiCodePage;
     case FlagAction::noStartupCache: return options.noStartupCache;
+    case FlagAction::noClassPath: return options.noClassPath;
     // --gui; the flags with a value never ask.
     default: return options.gui;
     }

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     PackOptions options;
     std::string problem;
     if (!parsePackOptions(argc, argv, options, problem)) {
-        printError("wyr-pack: %s (see wyr-pack --help)\n", problem.c_str());
+        printError("wyr-pack: %s (see wyr-pack --help)\n", printable(problem).c_str());
         return 2;
     }
     switch (options.mode) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     watchInterruptions();
     int status = options.runtime.empty() ? runPack(options) : runFolder(options, FolderExtras());
     if (status != 0 && interruption() != 0)
-        printError("wyr-pack: interrupted; %s was not written\n", options.output.c_str());
+        printError("wyr-pack: interrupted; %s was not written\n", printable(options.output).c_str());
     endByInterruption();
     return status;
 }

@@ -34,6 +34,8 @@ constexpr PackFlag packFlags[] = {
      "Windows: keep the system's ANSI code page instead of UTF-8"},
     {"--no-startup-cache", nullptr, nullptr, V::none, U::repeatable, A::noStartupCache, G::general,
      "leave out the line startup_cache auto, written by default"},
+    {"--no-class-path", nullptr, nullptr, V::none, U::repeatable, A::noClassPath, G::general,
+     "package the JARs given alone, none that their Class-Path names"},
     {"--inspect", nullptr, "FILE|FOLDER", V::fileName, U::once, A::inspect, G::general,
      "print the settings, archive, service texts, code page and signature\n"
      "of a packaged file, and the runtime beside it"},

@@ -28,6 +28,7 @@ enum class FlagAction {
     noBridge,
     ansiCodePage,
     noStartupCache,
+    noClassPath,
     inspect,
     runtime,
     jlink,

@@ -260,14 +260,14 @@ void printBundledRuntime(const std::string& executable)
     JdkFacts facts;
     std::string problem;
     if (!readJdkFacts(narrowName(runtime), facts, problem)) {
-        printOutput("bundled runtime: %s/ (%s)\n", bundledRuntimeFolder, problem.c_str());
+        printOutput("bundled runtime: %s/ (%s)\n", bundledRuntimeFolder, printable(problem).c_str());
         return;
     }
     uint64_t size = folderSize(runtime);
     printOutput("bundled runtime: %s/\n", bundledRuntimeFolder);
-    printOutput("  version: %s\n", facts.version.c_str());
-    printOutput("  system: %s %s\n", facts.system.c_str(), facts.machine.c_str());
-    printOutput("  modules: %s\n", facts.modules.c_str());
+    printOutput("  version: %s\n", printable(facts.version).c_str());
+    printOutput("  system: %s %s\n", printable(facts.system).c_str(), printable(facts.machine).c_str());
+    printOutput("  modules: %s\n", printable(facts.modules).c_str());
     printOutput("  size: %llu bytes (%.1f MiB)\n", static_cast<unsigned long long>(size),
                 static_cast<double>(size) / (1024.0 * 1024.0));
 }

@@ -55,7 +55,7 @@ void printDesktopResources(const uint8_t* bytes, size_t size)
     std::vector<ResourceItem> items;
     std::string problem;
     if (!readResources(bytes, size, items, problem)) {
-        printOutput("resources: unreadable (%s)\n", problem.c_str());
+        printOutput("resources: unreadable (%s)\n", printable(problem).c_str());
         return;
     }
     std::string icon = describeIconGroup(items);
@@ -70,7 +70,8 @@ void printDesktopResources(const uint8_t* bytes, size_t size)
             printOutput("  %s (number): %u.%u.%u.%u\n", versionKeys[index], numbers[index][0], numbers[index][1],
                         numbers[index][2], numbers[index][3]);
         for (const auto& text : record.texts)
-            printOutput("  %s: %s\n", narrowFromUtf16(text.first).c_str(), narrowFromUtf16(text.second).c_str());
+            printOutput("  %s: %s\n", printable(narrowFromUtf16(text.first)).c_str(),
+                        printable(narrowFromUtf16(text.second)).c_str());
         return;
     }
     printOutput("version record: none\n");
@@ -105,13 +106,13 @@ bool printMergedJars(ZipSource& source, const ZipListing& listing, const std::st
     }
     std::string mainClass;
     if (firstKeyValue(settings, SettingsKey::mainModule, mainClass))
-        printOutput("main module: %s\n", mainClass.c_str());
+        printOutput("main module: %s\n", printable(mainClass).c_str());
     else if (!firstKeyValue(settings, SettingsKey::mainClass, mainClass))
         printOutput("main class: none\n");
     else if (!mainClass.empty() && mainClass == mainClassOf(attributes))
-        printOutput("main class: %s (the manifest's Main-Class)\n", mainClass.c_str());
+        printOutput("main class: %s (the manifest's Main-Class)\n", printable(mainClass).c_str());
     else
-        printOutput("main class: %s (the mainclass line)\n", mainClass.c_str());
+        printOutput("main class: %s (the mainclass line)\n", printable(mainClass).c_str());
     printOutput("multi-release: %s\n", isMultiRelease(attributes) ? "yes" : "no");
     printOutput("service files: %zu\n", services.size());
     for (const ZipEntry* entry : services) {
@@ -121,7 +122,7 @@ bool printMergedJars(ZipSource& source, const ZipListing& listing, const std::st
         std::string providers;
         for (const std::string& provider : serviceProviders(std::string(bytes.begin(), bytes.end())))
             providers += (providers.empty() ? "" : ", ") + provider;
-        printOutput("  %s: %s\n", entry->name.c_str(), providers.c_str());
+        printOutput("  %s: %s\n", printable(entry->name).c_str(), printable(providers).c_str());
     }
     return true;
 }
@@ -169,7 +170,7 @@ int runInspect(const std::string& path)
     if (read != ZipProblem::notZip && describeZipProblem(read, "the archive of " + inQuotes(path), detail, problem))
         return failure(problem);
 
-    printOutput("file: %s\n", path.c_str());
+    printOutput("file: %s\n", printable(path).c_str());
     printOutput("launcher: %s\n", describeLauncher(readLauncherFacts(bytes.data(), bytes.size())).c_str());
     if (read == ZipProblem::notZip) {
         printOutput("archive: none\n");
@@ -184,7 +185,7 @@ int runInspect(const std::string& path)
             size_t end = comment.find_first_of("\r\n", start);
             if (end == std::string::npos)
                 end = comment.size();
-            printOutput("  %s\n", comment.substr(start, end - start).c_str());
+            printOutput("  %s\n", printable(comment.substr(start, end - start)).c_str());
             // CR LF and LF CR end one line; any other CR or LF ends one by itself.
             if (end + 1 < comment.size() && comment[end] != comment[end + 1] &&
                 (comment[end + 1] == '\r' || comment[end + 1] == '\n'))
@@ -218,7 +219,7 @@ int runInspect(const std::string& path)
             return failure("the service string block (language " + std::to_string(block.language) + ") is damaged");
         printOutput("service texts, language %u:\n", static_cast<unsigned>(block.language));
         for (size_t index = 0; index < serviceTextCount; ++index)
-            printOutput("  %s: %s\n", serviceTextLabels[index], narrowFromUtf16(texts[index]).c_str());
+            printOutput("  %s: %s\n", serviceTextLabels[index], printable(narrowFromUtf16(texts[index])).c_str());
     }
     if (image.portableExecutable)
         printDesktopResources(bytes.data(), bytes.size());

@@ -48,10 +48,42 @@ void printError(const char* format, ...)
     va_end(arguments);
 }
 
-std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
+std::string printable(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string shown;
+    auto escape = [&](unsigned char byte) {
+        shown += "\\x";
+        shown += digits[byte >> 4];
+        shown += digits[byte & 15];
+    };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        unsigned char lead = bytes[at];
+        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        bool whole = at + length <= text.size();
+        for (size_t index = 1; whole && index < length; ++index)
+            whole = (bytes[at + index] & 0xC0) == 0x80;
+        // C1 controls, U+0080 to U+009F, are C2 80 to C2 9F in UTF-8, and in an 8-bit character set
+        // the bytes 80 to 9F alone; terminals obey both. Other bytes pass as they are.
+        bool control = lead < 0x20 || lead == 0x7F || (length == 1 && lead >= 0x80 && lead <= 0x9F) ||
+                       (whole && lead == 0xC2 && bytes[at + 1] <= 0x9F);
+        size_t count = whole ? length : 1;
+        for (size_t index = 0; index < count; ++index) {
+            if (control)
+                escape(bytes[at + index]);
+            else
+                shown += text[at + index];
+        }
+        at += count;
+    }
+    return shown;
+}
+
+std::string inQuotes(const std::string& text) { return "'" + printable(text) + "'"; }
 
 int failure(const std::string& message)
 {
-    printError("wyr-pack: %s\n", message.c_str());
+    printError("wyr-pack: %s\n", printable(message).c_str());
     return 1;
 }

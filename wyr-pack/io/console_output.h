@@ -8,7 +8,10 @@
 void printOutput(const char* format, ...);
 void printError(const char* format, ...);
 
-// 'text' in single quotes, as wyr-pack's messages name files, folders and values.
+// 'text' with the control characters a terminal would act on (C0, DEL, C1) written as \xNN: every
+// name read from an input file is shown through it.
+std::string printable(const std::string& text);
+// 'text' in single quotes, as wyr-pack's messages name files, folders and values; printable.
 std::string inQuotes(const std::string& text);
 // Prints "wyr-pack: MESSAGE" on standard error; the exit status of a failed run, 1.
 int failure(const std::string& message);

@@ -93,17 +93,6 @@ std::vector<std::string> splitOnSpaces(const std::string& value)
     return parts;
 }
 
-int hexValue(char digit)
-{
-    if (digit >= '0' && digit <= '9')
-        return digit - '0';
-    if (digit >= 'a' && digit <= 'f')
-        return digit - 'a' + 10;
-    if (digit >= 'A' && digit <= 'F')
-        return digit - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::vector<ManifestAttribute> readMainAttributes(const std::string& manifest)
@@ -162,25 +151,7 @@ std::string replaceMainAttribute(const std::string& manifest, const char* name, 
     return written;
 }
 
-std::vector<std::string> splitClassPath(const std::string& value)
-{
-    std::vector<std::string> entries;
-    for (const std::string& part : splitOnSpaces(value)) {
-        std::string decoded;
-        for (size_t at = 0; at < part.size(); ++at) {
-            int high = -1, low = -1;
-            if (part[at] == '%' && at + 2 < part.size() && (high = hexValue(part[at + 1])) >= 0 &&
-                (low = hexValue(part[at + 2])) >= 0) {
-                decoded += static_cast<char>(high * 16 + low);
-                at += 2;
-            } else {
-                decoded += part[at];
-            }
-        }
-        entries.push_back(decoded);
-    }
-    return entries;
-}
+std::vector<std::string> splitClassPath(const std::string& value) { return splitOnSpaces(value); }
 
 bool manifestVmOptions(const std::vector<ManifestAttribute>& attributes, std::vector<std::string>& options,
                        std::vector<std::string>& skipped, std::string& problem)

@@ -30,7 +30,7 @@ bool isMultiRelease(const std::vector<ManifestAttribute>& attributes);
 // the line 'name: value' added at the main section's end. The other sections stay as written.
 std::string replaceMainAttribute(const std::string& manifest, const char* name, const std::string* value);
 
-// A Class-Path value's entries: relative URLs separated by spaces, %XX escapes decoded.
+// A Class-Path value's entries, URLs separated by spaces, as written: class_path_entry.h resolves them.
 std::vector<std::string> splitClassPath(const std::string& value);
 
 // The VM options the java launcher derives from a main jar's Add-Opens and Add-Exports

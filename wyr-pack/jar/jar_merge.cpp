@@ -11,6 +11,7 @@
 #include "wyr-pack/io/console_output.h"
 #include "wyr-pack/io/file_io.h"
 #include "wyr-pack/io/interruption.h"
+#include "wyr-pack/jar/class_path_entry.h"
 #include "wyr-pack/jar/jar_manifest.h"
 
 namespace {
@@ -67,29 +68,59 @@ struct JarInput {
 
 class JarMerge {
 public:
-    JarMerge(MergedJars& result, std::string& failure) : merged(result), problem(failure) {}
-
-    // Reads 'path' and, after it, the jars its Class-Path names, depth first as the class
-    // path opens them; a jar met before is passed over.
-    bool add(const std::string& path)
+    JarMerge(MergedJars& result, std::string& failure, bool classPath)
+        : merged(result),
+          problem(failure),
+          followClassPath(classPath)
     {
-        std::error_code error;
-        std::filesystem::path key = std::filesystem::weakly_canonical(nativePath(path), error);
-        if (error)
-            key = nativePath(path);
-        if (!seen.insert(key).second)
-            return true;
-        inputs.emplace_back();
-        size_t index = inputs.size() - 1;
-        if (!read(path, inputs[index]))
-            return false;
-        const std::string* classPath = findAttribute(inputs[index].attributes, "Class-Path");
-        if (classPath == nullptr)
-            return true;
-        for (const std::string& entry : splitClassPath(*classPath)) {
-            std::string beside;
-            if (resolve(path, entry, beside) && !add(beside))
+    }
+
+    // Reads 'given' and, after it, the jars its Class-Path names, depth first as the class path
+    // opens them; a jar met before is passed over. The jars still to read wait on a list of their
+    // own, not on the call stack: a chain is as long as its jars make it.
+    bool add(const std::string& given)
+    {
+        std::vector<PendingJar> pending{{noJar, given}};
+        while (!pending.empty()) {
+            if (interruption() != 0)
                 return false;
+            PendingJar next = std::move(pending.back());
+            pending.pop_back();
+            std::string path = next.entry;
+            ClassPathTarget::Kind kind = ClassPathTarget::Kind::file;
+            if (next.namedBy != noJar && !resolve(next.namedBy, next.entry, path, kind))
+                return false;
+            // Only now, with hosts refused, is the path looked at. Each is warned of once, however
+            // often it is named.
+            std::error_code error;
+            std::filesystem::path key = std::filesystem::weakly_canonical(nativePath(path), error);
+            if (error)
+                key = std::filesystem::absolute(nativePath(path), error);
+            if (!seen.insert(key).second)
+                continue;
+            if (next.namedBy != noJar && !isJar(next, path, kind))
+                continue;
+            if (inputs.size() == mostJars) {
+                problem = "more than " + std::to_string(mostJars) + " JARs to merge: " +
+                          (next.namedBy == noJar ? "the JARs given"
+                                                 : "the Class-Path of " + inQuotes(inputs[next.namedBy].path) +
+                                                       " names " + inQuotes(path)) +
+                          " beyond that";
+                return false;
+            }
+            inputs.emplace_back();
+            canonical.push_back(narrowName(key));
+            if (!read(path, inputs.back()))
+                return false;
+            if (next.namedBy != noJar)
+                merged.warnings.push_back("packaged from the Class-Path of " + inQuotes(inputs[next.namedBy].path) +
+                                          ": " + inQuotes(path));
+            const std::string* classPath = findAttribute(inputs.back().attributes, "Class-Path");
+            if (!followClassPath || classPath == nullptr)
+                continue;
+            std::vector<std::string> entries = splitClassPath(*classPath);
+            for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+                pending.push_back({inputs.size() - 1, *entry});
         }
         return true;
     }
@@ -97,6 +128,13 @@ public:
     std::vector<JarInput> inputs;
 
 private:
+    // A Class-Path entry waiting to be read, with the input that names it; a jar given has none.
+    struct PendingJar {
+        size_t namedBy;
+        std::string entry;
+    };
+    static const size_t noJar = static_cast<size_t>(-1);
+
     bool read(const std::string& path, JarInput& input)
     {
         std::string detail;
@@ -125,33 +163,43 @@ private:
         return true;
     }
 
-    // A Class-Path entry relative to the jar naming it, when it names a file beside it; a
-    // warning otherwise.
-    bool resolve(const std::string& jar, const std::string& entry, std::string& beside)
+    // The local path a Class-Path entry of the input 'namedBy' leads to, and whether it names a
+    // folder; false, with the problem, for one that names a host or another scheme.
+    bool resolve(size_t namedBy, const std::string& entry, std::string& path, ClassPathTarget::Kind& kind)
     {
-        std::string named = "the Class-Path of " + inQuotes(jar) + " names " + inQuotes(entry);
-        size_t colon = entry.find(':'), slash = entry.find('/');
-        if (entry[0] == '/' || (colon != std::string::npos && (slash == std::string::npos || colon < slash))) {
-            merged.warnings.push_back(named + ", which is not a path relative to it; not packaged");
+        ClassPathTarget target = resolveClassPathEntry(canonical[namedBy], entry);
+        if (target.kind == ClassPathTarget::Kind::refused) {
+            problem = "the Class-Path of " + inQuotes(inputs[namedBy].path) + " names " + inQuotes(entry) + ", " +
+                      target.path + "; refused (--no-class-path packages no Class-Path JAR)";
             return false;
         }
-        if (entry.back() == '/') {
-            merged.warnings.push_back(named + ", a folder; only jars are packaged");
-            return false;
-        }
-        std::filesystem::path path = nativePath(jar).parent_path() / nativePath(entry);
-        beside = narrowName(path.lexically_normal());
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) {
-            merged.warnings.push_back(named + ", but there is no " + inQuotes(beside) + "; not packaged");
-            return false;
-        }
+        path = target.path;
+        kind = target.kind;
         return true;
+    }
+
+    // True for a Class-Path entry that names a jar here; a warning for one that names a folder or
+    // nothing, which the class path passes over.
+    bool isJar(const PendingJar& named, const std::string& path, ClassPathTarget::Kind kind)
+    {
+        std::string naming =
+            "the Class-Path of " + inQuotes(inputs[named.namedBy].path) + " names " + inQuotes(named.entry);
+        std::error_code error;
+        if (kind == ClassPathTarget::Kind::folder)
+            merged.warnings.push_back(naming + ", a folder; only jars are packaged");
+        else if (!std::filesystem::is_regular_file(nativePath(path), error))
+            merged.warnings.push_back(naming + ", but there is no " + inQuotes(path) + "; not packaged");
+        else
+            return true;
+        return false;
     }
 
     MergedJars& merged;
     std::string& problem;
+    bool followClassPath;
     std::set<std::filesystem::path> seen;
+    // Each input's path with links resolved, as the runtime takes a jar's to resolve its Class-Path.
+    std::vector<std::string> canonical;
 };
 
 bool readText(const JarInput& input, const ZipEntry& entry, std::string& text, std::string& problem,
@@ -227,11 +275,11 @@ bool isServiceFile(const std::string& name)
            name.find('/', prefix) == std::string::npos;
 }
 
-bool mergeJars(const std::vector<std::string>& given, ZipWriter& writer, std::set<std::string>& names,
-               MergedJars& merged, std::string& problem)
+bool mergeJars(const std::vector<std::string>& given, bool followClassPath, ZipWriter& writer,
+               std::set<std::string>& names, MergedJars& merged, std::string& problem)
 {
     merged = MergedJars();
-    JarMerge reader(merged, problem);
+    JarMerge reader(merged, problem, followClassPath);
     for (const std::string& jar : given) {
         if (interruption() != 0 || !reader.add(jar))
             return false;

@@ -24,12 +24,13 @@ struct MergedJars {
     std::vector<std::string> warnings;
 };
 
-// Plans the merged archive in 'writer': the first jar with a manifest gives it (marked
-// Multi-Release when any jar is), service files of one name are joined, and of other entries
-// the first jar's win at every Java version. 'names' gets the entry names written. False, with
-// the reason, when a jar cannot be read.
-bool mergeJars(const std::vector<std::string>& given, ZipWriter& writer, std::set<std::string>& names,
-               MergedJars& merged, std::string& problem);
+// Plans the merged archive in 'writer': the jars given and, with 'followClassPath', those their
+// Class-Path attributes name; the first jar with a manifest gives it (marked Multi-Release when
+// any jar is), service files of one name are joined, and of other entries the first jar's win at
+// every Java version. 'names' gets the entry names written. False, with the reason, when a jar
+// cannot be read or a Class-Path entry names another host.
+bool mergeJars(const std::vector<std::string>& given, bool followClassPath, ZipWriter& writer,
+               std::set<std::string>& names, MergedJars& merged, std::string& problem);
 
 // Sets 'message' to the line that says what is wrong with the archive 'what'; false for none.
 bool describeZipProblem(ZipProblem problem, const std::string& what, const std::string& detail, std::string& message);
@@ -40,5 +41,7 @@ bool isServiceFile(const std::string& name);
 
 // The largest manifest or service file read whole.
 const size_t largestJarText = 1 << 20;
+// The most jars merged, given and named by Class-Path together: a longer chain is refused.
+const size_t mostJars = 10000;
 // The largest splash screen image, which is unpacked to be stored uncompressed.
 const size_t largestSplashImage = 16 << 20;

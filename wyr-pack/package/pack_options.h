@@ -39,6 +39,8 @@ struct PackOptions {
     bool ansiCodePage = false;
     // Leaves out the startup_cache line that is written by default.
     bool noStartupCache = false;
+    // Packages the jars given alone, none that their Class-Path attributes name.
+    bool noClassPath = false;
     std::vector<std::string> jars;
     // An application folder: the JDK linked into its runtime, the jlink that links it, the
     // executable's name, and the modules linked on top of those the jars use (comma lists).

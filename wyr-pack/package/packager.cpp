@@ -164,7 +164,7 @@ int runPack(const PackOptions& options)
     ZipWriter writer;
     std::set<std::string> names;
     MergedJars merged;
-    if (!mergeJars(options.jars, writer, names, merged, problem))
+    if (!mergeJars(options.jars, !options.noClassPath, writer, names, merged, problem))
         return interruption() != 0 ? 1 : failure(problem);
     std::vector<SettingLine> lines;
     for (const std::string& option : merged.vmOptions)
@@ -218,7 +218,7 @@ int runPack(const PackOptions& options)
     if (!finishArchive(writer, names, settings, tail, problem))
         return failure(problem);
     for (const std::string& warning : merged.warnings)
-        printError("wyr-pack: %s\n", warning.c_str());
+        printError("wyr-pack: %s\n", printable(warning).c_str());
 
     OutputFile output;
     std::error_code error;
