@@ -14,5 +14,12 @@ foreach(runtime java-17-openjdk-amd64 temurin-25-jdk-amd64)
   endif()
 endforeach()
 wyr_integration_test(pack_merge_wine pack_merge.sh LABELS wine ARGS wine)
+if(EXISTS "/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so")
+  # Rewritten manifests of every line-end mix against java -jar of the originals.
+  wyr_integration_test(pack_manifest_lines pack_manifest_lines.sh LABELS linux
+    ARGS "/usr/lib/jvm/java-17-openjdk-amd64")
+endif()
+# Service files of hostile jars: refused past the limits, joined within them.
+wyr_integration_test(pack_joined_services pack_joined_services.sh LABELS linux)
 # Launchers chosen by target name, installed or in the build tree; the version.
 wyr_integration_test(pack_targets pack_targets.sh LABELS linux)
