@@ -86,7 +86,8 @@ TEST(JarManifest, ALastLineWithoutALineEndStaysUnread)
             seen += attribute.name + "=" + attribute.value + ";";
         EXPECT_EQ(seen, c.attributes) << c.manifest;
         std::string written = c.manifest;
-        written = replaceMainAttribute(replaceMainAttribute(written, "SplashScreen-Image", nullptr), "Multi-Release", &yes);
+        written =
+            replaceMainAttribute(replaceMainAttribute(written, "SplashScreen-Image", nullptr), "Multi-Release", &yes);
         EXPECT_EQ(written, c.rewritten) << c.manifest;
     }
     // A splash screen on that line, which the launcher reads, is removed all the same.

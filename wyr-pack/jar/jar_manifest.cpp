@@ -180,11 +180,11 @@ bool isMultiRelease(const std::vector<ManifestAttribute>& attributes)
 std::string replaceMainAttribute(const std::string& manifest, const char* name, const std::string* value)
 {
     std::vector<std::pair<size_t, size_t>> removed;
-    MainSection section = walkMainSection(manifest, [&](const ManifestAttribute& attribute, size_t start,
-                                                        size_t next, bool) {
-        if (sameName(attribute.name, name))
-            removed.emplace_back(start, next);
-    });
+    MainSection section =
+        walkMainSection(manifest, [&](const ManifestAttribute& attribute, size_t start, size_t next, bool) {
+            if (sameName(attribute.name, name))
+                removed.emplace_back(start, next);
+        });
     std::string written;
     size_t copied = 0;
     size_t nextRemoved = 0;
@@ -286,7 +286,8 @@ size_t ServiceFileJoiner::ProviderHash::operator()(const Provider& provider) con
 
 bool ServiceFileJoiner::SameProvider::operator()(const Provider& left, const Provider& right) const
 {
-    return left.length == right.length && memcmp(text->data() + left.start, text->data() + right.start, left.length) == 0;
+    return left.length == right.length &&
+           memcmp(text->data() + left.start, text->data() + right.start, left.length) == 0;
 }
 
 void ServiceFileJoiner::add(const std::string& file)

@@ -228,9 +228,9 @@ bool planServiceFiles(const std::vector<JarInput>& inputs, const std::vector<std
     }
     if (unpacked > largestJoinedServiceText) {
         problem = "the service files that stand in more than one JAR unpack to " + std::to_string(unpacked) +
-                  " bytes, more than the " + std::to_string(largestJoinedServiceText) + " bytes that are joined; the largest is " +
-                  largest->name + " of " + inQuotes(inputs[largestJar].path) + " (" +
-                  std::to_string(largest->uncompressedSize) + " bytes)";
+                  " bytes, more than the " + std::to_string(largestJoinedServiceText) +
+                  " bytes that are joined; the largest is " + largest->name + " of " +
+                  inQuotes(inputs[largestJar].path) + " (" + std::to_string(largest->uncompressedSize) + " bytes)";
         return false;
     }
     for (const std::string& name : order) {
