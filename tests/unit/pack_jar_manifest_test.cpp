@@ -85,9 +85,10 @@ TEST(JarManifest, ALastLineWithoutALineEndStaysUnread)
         for (const ManifestAttribute& attribute : readMainAttributes(c.manifest))
             seen += attribute.name + "=" + attribute.value + ";";
         EXPECT_EQ(seen, c.attributes) << c.manifest;
-        std::string written = c.manifest;
-        written =
-            replaceMainAttribute(replaceMainAttribute(written, "SplashScreen-Image", nullptr), "Multi-Release", &yes);
+        // Nothing to remove leaves every byte, so that the jar's signature still matches.
+        EXPECT_EQ(replaceMainAttribute(c.manifest, "Absent", nullptr), c.manifest);
+        std::string written = replaceMainAttribute(replaceMainAttribute(c.manifest, "SplashScreen-Image", nullptr),
+                                                   "Multi-Release", &yes);
         EXPECT_EQ(written, c.rewritten) << c.manifest;
     }
     // A splash screen on that line, which the launcher reads, is removed all the same.
