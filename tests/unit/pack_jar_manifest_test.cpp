@@ -80,6 +80,8 @@ TEST(JarManifest, ALastLineWithoutALineEndStaysUnread)
              Case{"Evil: yes", "", "Multi-Release: true\r\nEvil: yes"},
              Case{"A: 1\n\nName: x\nB: 2", "A=1;", "A: 1\nMulti-Release: true\r\n\nName: x\nB: 2"},
              Case{"A: 1\nMulti-Release: false", "A=1;", "A: 1\nMulti-Release: true\r\n"},
+             // A space at its start would make that line continue the added one.
+             Case{"A\n  B: 2", "", "A\nMulti-Release: true\r\n"},
          }) {
         std::string seen;
         for (const ManifestAttribute& attribute : readMainAttributes(c.manifest))

@@ -203,6 +203,12 @@ std::string replaceMainAttribute(const std::string& manifest, const char* name, 
         if (!written.empty() && written.back() != '\n' && written.back() != '\r')
             written += "\r\n";
         written += std::string(name) + ": " + *value + "\r\n";
+        // An unread last line that starts with a space would continue the added line and take it
+        // out of java's reading; unread by java and the launcher alike, it is left out.
+        if (section.insert < section.end && manifest[section.insert] == ' ') {
+            copied = section.end;
+            nextRemoved = removed.size();
+        }
     }
     copyUpTo(section.end);
     // A manifest of the main section alone gets no empty line. A kept line that ends in a lone CR,
