@@ -3,6 +3,7 @@
 target_sources(fuzz_pack_zip PRIVATE
   "${CMAKE_SOURCE_DIR}/wyr-pack/zip/zip_archive.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/zip/inflate.cpp"
+  "${CMAKE_SOURCE_DIR}/wyr-pack/zip/deflate.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/image/stub_strings.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/image/resource_tree.cpp"
   "${CMAKE_SOURCE_DIR}/wyr-pack/image/version_record.cpp"

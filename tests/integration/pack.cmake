@@ -19,5 +19,12 @@ foreach(script pack_merge pack_class_path)
 endforeach()
 # Names from the jars on the terminal: warnings and --inspect.
 wyr_integration_test(pack_shown_names pack_shown_names.sh LABELS linux)
+if(EXISTS "/usr/lib/jvm/java-17-openjdk-amd64/lib/server/libjvm.so")
+  # Rewritten manifests of every line-end mix against java -jar of the originals.
+  wyr_integration_test(pack_manifest_lines pack_manifest_lines.sh LABELS linux
+    ARGS "/usr/lib/jvm/java-17-openjdk-amd64")
+endif()
+# Service files of hostile jars: refused past the limits, joined within them.
+wyr_integration_test(pack_joined_services pack_joined_services.sh LABELS linux)
 # Launchers chosen by target name, installed or in the build tree; the version.
 wyr_integration_test(pack_targets pack_targets.sh LABELS linux)

@@ -72,6 +72,15 @@ compile mr-11 11 src-11/lib/*.java
 compile mr-main 8 src-main/lib/Shadow.java src-main/MrMain.java
 "$jar" --create --file jars/mrmain.jar -C mr-main .
 "$jar" --create --file jars/mrlib.jar -C mr-base . --release 11 -C mr-11 .
+# The same classes laid out as versions in a jar that does not say Multi-Release: java reads them
+# as plain resources, never as versions, whatever the other jars say.
+python3 - jars/nomr.jar <<'PY'
+import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as jar:
+    for root, prefix in (("mr-base", ""), ("mr-11", "META-INF/versions/11/")):
+        for name in sorted(os.listdir(root + "/lib")):
+            jar.write(root + "/lib/" + name, prefix + "lib/" + name)
+PY
 
 # Main-Class only; Add-Opens; Class-Path naming a jar beside it (a space escaped as %20).
 source_file src-app/Hello.java <<'JAVA'
@@ -125,6 +134,7 @@ PY
 jar_sets="services|-cp sm.jar:s1.jar:s2.jar SvcMain|--mainclass SvcMain sm.jar s1.jar s2.jar|all
 multi-release|-cp mrmain.jar:mrlib.jar MrMain|--mainclass MrMain mrmain.jar mrlib.jar|all
 multi-release-first|-cp mrlib.jar:mrmain.jar MrMain|--mainclass MrMain mrlib.jar mrmain.jar|linux
+versions-not-multi-release|-cp nomr.jar:mrmain.jar:mrlib.jar MrMain|--mainclass MrMain nomr.jar mrmain.jar mrlib.jar|linux
 main-class|-jar app.jar|app.jar|linux
 add-opens|-jar opens.jar|opens.jar|linux
 class-path|-jar app.jar|app.jar|linux
@@ -145,6 +155,8 @@ run)
   expect_eq "multi-release: the library's version, the main jar's Shadow" "lib V 11, main Shadow" "$(out/multi-release /test)"
   expect_eq "multi-release-first: the library's versions, not the later jar's Shadow" "lib V 11, lib Shadow 11" \
     "$(out/multi-release-first /test)"
+  expect_eq "versions-not-multi-release: the plain classes of the jar that does not say Multi-Release" \
+    "lib V base, lib Shadow base" "$(out/versions-not-multi-release /test)"
   expect_eq "add-opens: reflective access" "java.lang opened" "$(out/add-opens /test)"
   expect_eq "class-path: the jar beside it" "hello from the Class-Path jar" "$(out/class-path /test)"
   expect_eq "duplicate: the first jar's class" "Dup of jar 1" "$(out/duplicate /test)"
@@ -253,16 +265,42 @@ PY
   expect_eq "long service files joined" "2050 p.First0 p.First1999 p.Second0 p.Second49" \
     "$(wc -l <<<"$providers") $(sed -n '1p;2000p;2001p;2050p' <<<"$providers" | paste -sd ' ')"
 
-  # Duplicates: counted, the first five named.
-  python3 - <<'PY'
-import zipfile
+  # Duplicates: counted, the first five named, and "..." only when more stand behind them.
+  # count | the warning's end
+  while IFS='|' read -r count named; do
+    python3 - "$count" <<'PY'
+import sys, zipfile
 for name in ("../many1.jar", "../many2.jar"):
     with zipfile.ZipFile(name, "w") as jar:
-        for index in range(7):
+        for index in range(int(sys.argv[1])):
             jar.writestr("res/r%d.txt" % index, name)
 PY
-  "$pack" -o ../out/many --mainclass X ../many1.jar ../many2.jar 2>err
-  expect_eq "duplicates named" "wyr-pack: 7 entries stand in more than one JAR; the first JAR's are kept, as on the class path: res/r0.txt, res/r1.txt, res/r2.txt, res/r3.txt, res/r4.txt, ..." "$(cat err)"
+    "$pack" -o ../out/many --mainclass X ../many1.jar ../many2.jar 2>err
+    expect_eq "$count duplicates named" "wyr-pack: $count entries stand in more than one JAR; the first JAR's are kept, as on the class path: $named" "$(cat err)"
+  done <<'CASES'
+5|res/r0.txt, res/r1.txt, res/r2.txt, res/r3.txt, res/r4.txt
+6|res/r0.txt, res/r1.txt, res/r2.txt, res/r3.txt, res/r4.txt, ...
+7|res/r0.txt, res/r1.txt, res/r2.txt, res/r3.txt, res/r4.txt, ...
+CASES
+  # Versions start at 9: META-INF/versions/8/ is a plain folder, no version of the first jar's
+  # class, and is packaged; META-INF/versions/9/ is one, shadowed by it.
+  python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("../v8.jar", "w") as jar:
+    jar.writestr("META-INF/MANIFEST.MF", "Multi-Release: true\r\n")
+    for version in (8, 9):
+        jar.writestr("META-INF/versions/%d/lib/V.class" % version, "v%d" % version)
+PY
+  "$pack" -o ../out/v8 --mainclass MrMain mrlib.jar ../v8.jar 2>err
+  expect_eq "versions from 9: the shadowed one named" "wyr-pack: 1 entry stands in more than one JAR; the first JAR's are kept, as on the class path: META-INF/versions/9/lib/V.class" "$(cat err)"
+  names=$(jar_names ../out/v8)
+  expect_contains "versions from 9: versions/8 packaged as a plain entry" "META-INF/versions/8/lib/V.class" "$names"
+  expect_not_contains "versions from 9: versions/9 of the later jar left out" "META-INF/versions/9/" "$names"
+  # A jar that does not say Multi-Release keeps its versions folder out of the versioned archive
+  # (the later jar's version of the same class is shadowed by its plain one).
+  "$pack" -o ../out/nomr --mainclass MrMain nomr.jar mrlib.jar 2>/dev/null
+  expect_not_contains "versions of a jar that is not multi-release left out" "META-INF/versions/11/lib/V.class" \
+    "$(jar_names ../out/nomr)"
   "$pack" -o ../out/dup --mainclass DupMain dup1.jar dup2.jar 2>err
   expect_eq "folders, manifests and module descriptors are no conflict" \
     "wyr-pack: 1 entry stands in more than one JAR; the first JAR's are kept, as on the class path: Dup.class" "$(cat err)"

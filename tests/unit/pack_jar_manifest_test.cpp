@@ -32,9 +32,9 @@ TEST(JarManifest, ReplacingAnAttributeKeepsEverythingElseAsWritten)
     EXPECT_EQ(replaceMainAttribute("A: 1\nmulti-release: fa\n lse\nB: 2\n\nName: x\nMulti-Release: false\n",
                                    "Multi-Release", &yes),
               "A: 1\nB: 2\nMulti-Release: true\r\n\nName: x\nMulti-Release: false\n");
-    // The last line without a line end gets one before the added line.
+    // The last line without a line end, which java does not read, stays last and unread.
     EXPECT_EQ(replaceMainAttribute("Manifest-Version: 1.0", "Multi-Release", &yes),
-              "Manifest-Version: 1.0\r\nMulti-Release: true\r\n");
+              "Multi-Release: true\r\nManifest-Version: 1.0");
     EXPECT_EQ(replaceMainAttribute("SplashScreen-Image: a.png\r\nMain-Class: M\r\n", "SplashScreen-Image", nullptr),
               "Main-Class: M\r\n");
 }
@@ -59,6 +59,42 @@ TEST(JarManifest, RemovingTheMainSectionsLastLineKeepsTheEmptyLineAfterIt)
         EXPECT_EQ(written, c.expected) << c.manifest;
         EXPECT_EQ(findAttribute(readMainAttributes(written), "SplashScreen-Image"), nullptr) << c.manifest;
     }
+}
+
+TEST(JarManifest, ALastLineWithoutALineEndStaysUnread)
+{
+    // java.util.jar leaves out a last line without a line end, and the attribute it continues;
+    // given a line end by a rewrite, it would come to be read.
+    struct Case {
+        const char* manifest;
+        const char* attributes;
+        const char* rewritten;
+    };
+    std::string yes = "true";
+    for (const Case& c : {
+             Case{"A: 1\nEvil: yes", "A=1;", "A: 1\nMulti-Release: true\r\nEvil: yes"},
+             Case{"A: 1\rEvil: y\r es", "A=1;", "A: 1\rMulti-Release: true\r\nEvil: y\r es"},
+             Case{"A: 1\r\nB: 2\r\n C", "A=1;", "A: 1\r\nMulti-Release: true\r\nB: 2\r\n C"},
+             Case{"A: 1\nSplashScreen-Image: s.png\nEvil", "A=1;SplashScreen-Image=s.png;",
+                  "A: 1\nMulti-Release: true\r\nEvil"},
+             Case{"Evil: yes", "", "Multi-Release: true\r\nEvil: yes"},
+             Case{"A: 1\n\nName: x\nB: 2", "A=1;", "A: 1\nMulti-Release: true\r\n\nName: x\nB: 2"},
+             Case{"A: 1\nMulti-Release: false", "A=1;", "A: 1\nMulti-Release: true\r\n"},
+             // A space at its start would make that line continue the added one.
+             Case{"A\n  B: 2", "", "A\nMulti-Release: true\r\n"},
+         }) {
+        std::string seen;
+        for (const ManifestAttribute& attribute : readMainAttributes(c.manifest))
+            seen += attribute.name + "=" + attribute.value + ";";
+        EXPECT_EQ(seen, c.attributes) << c.manifest;
+        // Nothing to remove leaves every byte, so that the jar's signature still matches.
+        EXPECT_EQ(replaceMainAttribute(c.manifest, "Absent", nullptr), c.manifest);
+        std::string written = replaceMainAttribute(replaceMainAttribute(c.manifest, "SplashScreen-Image", nullptr),
+                                                   "Multi-Release", &yes);
+        EXPECT_EQ(written, c.rewritten) << c.manifest;
+    }
+    // A splash screen on that line, which the launcher reads, is removed all the same.
+    EXPECT_EQ(replaceMainAttribute("A: 1\nSplashScreen-Image: evil.png", "SplashScreen-Image", nullptr), "A: 1\n");
 }
 
 TEST(JarManifest, ClassPathEntriesAreSplitOnSpacesAndKeptAsWritten)
@@ -91,4 +127,19 @@ TEST(JarManifest, ServiceFilesJoinEachProviderOnceInClassPathOrder)
                                 "#only a comment", "d.Fourth#x"}),
               "a.First\nb.Second\nc.Third\nd.Fourth\n");
     EXPECT_EQ(joinServiceFiles({}), "");
+}
+
+TEST(JarManifest, LongTextsAreReadInOnePass)
+{
+    // Lines without a colon, 16 MiB of them: a reader that looks past a line's end for its colon
+    // runs for many minutes here (the program's cases have a one-minute guard); one pass takes
+    // a fraction of a second.
+    std::string lines;
+    for (size_t count = 0; count < (size_t(8) << 20); ++count)
+        lines += "x\n";
+    std::string manifest = lines + "Main-Class: app.Main\n\nName: x\n";
+    EXPECT_EQ(mainClassOf(readMainAttributes(manifest)), "app.Main");
+    std::string written = replaceMainAttribute(manifest, "Main-Class", nullptr);
+    EXPECT_EQ(written, lines + "\nName: x\n");
+    EXPECT_EQ(joinServiceFiles({lines, lines + "y\n"}), "x\ny\n");
 }

@@ -4,7 +4,8 @@
 
 #include <string.h>
 
-#include <set>
+#include <string_view>
+#include <utility>
 
 #include "text/text_buffer.h"
 
@@ -33,38 +34,58 @@ bool nextLine(const std::string& text, size_t at, Line& line)
     return true;
 }
 
-// Calls 'take' with each attribute of the main section and the byte range its lines take;
-// returns where the main section ends: the start of its empty line, or the text's end.
+// Where the main section ends, and where a line added to it goes.
+struct MainSection {
+    // The start of its empty line, or the text's end.
+    size_t end;
+    // The section's end; or, when the text ends in a line without a line end, which java reads
+    // not at all (nor the attribute that line continues), that line's or attribute's start, so
+    // that an added line ends before it and it stays unread.
+    size_t insert;
+};
+
+// Calls 'take' with each attribute of the main section, the byte range its lines take and
+// whether its last line has a line end (java leaves the attribute out otherwise).
 template <typename Take>
-size_t walkMainSection(const std::string& manifest, Take take)
+MainSection walkMainSection(const std::string& manifest, Take take)
 {
     size_t at = 0;
     Line line;
     ManifestAttribute attribute;
     size_t attributeStart = 0;
     bool open = false;
+    bool ended = true;
+    size_t insert = std::string::npos;
     while (nextLine(manifest, at, line)) {
         if (line.start == line.end)
             break;
-        if (manifest[line.start] == ' ' && open) {
-            attribute.value += manifest.substr(line.start + 1, line.end - line.start - 1);
+        ended = line.next > line.end;
+        bool continued = manifest[line.start] == ' ' && open;
+        if (!ended)
+            insert = continued ? attributeStart : line.start;
+        if (continued) {
+            attribute.value.append(manifest, line.start + 1, line.end - line.start - 1);
         } else {
             if (open)
-                take(attribute, attributeStart, line.start);
-            size_t colon = manifest.find(':', line.start);
-            open = colon != std::string::npos && colon < line.end;
+                take(attribute, attributeStart, line.start, true);
+            // The colon is looked for within the line alone: a search to the text's end on every
+            // line would make a long manifest take time that grows with its square.
+            const char* found =
+                static_cast<const char*>(memchr(manifest.data() + line.start, ':', line.end - line.start));
+            open = found != nullptr;
             if (open) {
-                attribute.name = manifest.substr(line.start, colon - line.start);
+                size_t colon = static_cast<size_t>(found - manifest.data());
+                attribute.name.assign(manifest, line.start, colon - line.start);
                 size_t value = colon + 1 < line.end && manifest[colon + 1] == ' ' ? colon + 2 : colon + 1;
-                attribute.value = manifest.substr(value, line.end - value);
+                attribute.value.assign(manifest, value, line.end - value);
                 attributeStart = line.start;
             }
         }
         at = line.next;
     }
     if (open)
-        take(attribute, attributeStart, at);
-    return at;
+        take(attribute, attributeStart, at, ended);
+    return {at, insert == std::string::npos ? at : insert};
 }
 
 bool sameName(const std::string& name, const char* wanted)
@@ -93,13 +114,34 @@ std::vector<std::string> splitOnSpaces(const std::string& value)
     return parts;
 }
 
+// Calls 'take' with each provider name of a service file: a line up to its '#', without the
+// spaces and tabs around it, when anything is left.
+template <typename Take>
+void eachProvider(const std::string& file, Take take)
+{
+    Line line;
+    for (size_t at = 0; nextLine(file, at, line); at = line.next) {
+        const char* start = file.data() + line.start;
+        const char* comment = static_cast<const char*>(memchr(start, '#', line.end - line.start));
+        const char* end = comment != nullptr ? comment : file.data() + line.end;
+        while (start < end && (*start == ' ' || *start == '\t'))
+            ++start;
+        while (end > start && (end[-1] == ' ' || end[-1] == '\t'))
+            --end;
+        if (start < end)
+            take(start, static_cast<size_t>(end - start));
+    }
+}
+
 } // namespace
 
 std::vector<ManifestAttribute> readMainAttributes(const std::string& manifest)
 {
     std::vector<ManifestAttribute> attributes;
-    walkMainSection(manifest,
-                    [&](const ManifestAttribute& attribute, size_t, size_t) { attributes.push_back(attribute); });
+    walkMainSection(manifest, [&](const ManifestAttribute& attribute, size_t, size_t, bool ended) {
+        if (ended)
+            attributes.push_back(attribute);
+    });
     return attributes;
 }
 
@@ -126,27 +168,45 @@ bool isMultiRelease(const std::vector<ManifestAttribute>& attributes)
 
 std::string replaceMainAttribute(const std::string& manifest, const char* name, const std::string* value)
 {
+    std::vector<std::pair<size_t, size_t>> removed;
+    MainSection section =
+        walkMainSection(manifest, [&](const ManifestAttribute& attribute, size_t start, size_t next, bool) {
+            if (sameName(attribute.name, name))
+                removed.emplace_back(start, next);
+        });
     std::string written;
     size_t copied = 0;
-    size_t end = walkMainSection(manifest, [&](const ManifestAttribute& attribute, size_t start, size_t next) {
-        if (!sameName(attribute.name, name))
-            return;
-        written.append(manifest, copied, start - copied);
-        copied = next;
-    });
-    written.append(manifest, copied, end - copied);
+    size_t nextRemoved = 0;
+    auto copyUpTo = [&](size_t to) {
+        for (; nextRemoved < removed.size() && removed[nextRemoved].first < to; ++nextRemoved) {
+            written.append(manifest, copied, removed[nextRemoved].first - copied);
+            copied = removed[nextRemoved].second;
+        }
+        if (copied < to) {
+            written.append(manifest, copied, to - copied);
+            copied = to;
+        }
+    };
+    copyUpTo(section.insert);
     if (value != nullptr) {
         if (!written.empty() && written.back() != '\n' && written.back() != '\r')
             written += "\r\n";
         written += std::string(name) + ": " + *value + "\r\n";
+        // An unread last line that starts with a space would continue the added line and take it
+        // out of java's reading; unread by java and the launcher alike, it is left out.
+        if (section.insert < section.end && manifest[section.insert] == ' ') {
+            copied = section.end;
+            nextRemoved = removed.size();
+        }
     }
+    copyUpTo(section.end);
     // A manifest of the main section alone gets no empty line. A kept line that ends in a lone CR,
     // followed now by the empty line's LF, would read as one CRLF: the empty line would be lost and
     // the next section joined to the main one. Its line end becomes a whole CRLF instead.
-    if (end < manifest.size()) {
-        if (!written.empty() && written.back() == '\r' && manifest[end] == '\n')
+    if (section.end < manifest.size()) {
+        if (!written.empty() && written.back() == '\r' && manifest[section.end] == '\n')
             written += '\n';
-        written.append(manifest, end, std::string::npos);
+        written.append(manifest, section.end, std::string::npos);
     }
     return written;
 }
@@ -190,26 +250,40 @@ bool manifestVmOptions(const std::vector<ManifestAttribute>& attributes, std::ve
 std::vector<std::string> serviceProviders(const std::string& file)
 {
     std::vector<std::string> providers;
-    Line line;
-    for (size_t at = 0; nextLine(file, at, line); at = line.next) {
-        std::string text = file.substr(line.start, line.end - line.start);
-        size_t comment = text.find('#');
-        std::string name = trimmed(comment == std::string::npos ? text : text.substr(0, comment));
-        if (!name.empty())
-            providers.push_back(name);
-    }
+    eachProvider(file, [&](const char* name, size_t length) { providers.emplace_back(name, length); });
     return providers;
+}
+
+ServiceFileJoiner::ServiceFileJoiner() : providers(0, ProviderHash{&text}, SameProvider{&text}) {}
+
+size_t ServiceFileJoiner::ProviderHash::operator()(const Provider& provider) const
+{
+    return std::hash<std::string_view>()(std::string_view(text->data() + provider.start, provider.length));
+}
+
+bool ServiceFileJoiner::SameProvider::operator()(const Provider& left, const Provider& right) const
+{
+    return left.length == right.length &&
+           memcmp(text->data() + left.start, text->data() + right.start, left.length) == 0;
+}
+
+void ServiceFileJoiner::add(const std::string& file)
+{
+    // Each provider is written at the end, then taken back when the set holds it already.
+    eachProvider(file, [&](const char* name, size_t length) {
+        size_t start = text.size();
+        text.append(name, length);
+        if (providers.insert(Provider{start, length}).second)
+            text += '\n';
+        else
+            text.resize(start);
+    });
 }
 
 std::string joinServiceFiles(const std::vector<std::string>& files)
 {
-    std::string joined;
-    std::set<std::string> seen;
-    for (const std::string& file : files) {
-        for (const std::string& provider : serviceProviders(file)) {
-            if (seen.insert(provider).second)
-                joined += provider + "\n";
-        }
-    }
-    return joined;
+    ServiceFileJoiner joiner;
+    for (const std::string& file : files)
+        joiner.add(file);
+    return joiner.joined();
 }

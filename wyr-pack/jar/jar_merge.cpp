@@ -236,7 +236,8 @@ bool planManifest(const std::vector<JarInput>& inputs, bool multiRelease, ZipWri
             std::string yes = "true";
             text = replaceMainAttribute(text, "Multi-Release", &yes);
         }
-        if (index != 0 && findAttribute(input.attributes, "SplashScreen-Image") != nullptr)
+        // Also when only the launcher would read it: on a last line without a line end.
+        if (index != 0)
             text = replaceMainAttribute(text, "SplashScreen-Image", nullptr);
         names.insert(input.manifest->name);
         bool splash = index == 0 && findAttribute(input.attributes, "SplashScreen-Image") != nullptr;
@@ -248,6 +249,59 @@ bool planManifest(const std::vector<JarInput>& inputs, bool multiRelease, ZipWri
         else
             writer.addStored(manifestName, reinterpret_cast<const uint8_t*>(text.data()), text.size());
         return true;
+    }
+    return true;
+}
+
+// Each service file that one jar alone has is copied; those of one name in several jars are
+// joined, one file at a time, and compressed. What they unpack to in all is checked before any
+// is read, so that a few megabytes of jars cannot make gigabytes of work, memory or output.
+bool planServiceFiles(const std::vector<JarInput>& inputs, const std::vector<std::string>& order,
+                      const std::map<std::string, std::vector<std::pair<size_t, const ZipEntry*>>>& services,
+                      ZipWriter& writer, std::string& problem)
+{
+    uint64_t unpacked = 0;
+    const ZipEntry* largest = nullptr;
+    size_t largestJar = 0;
+    for (const auto& found : services) {
+        if (found.second.size() < 2)
+            continue;
+        for (const auto& place : found.second) {
+            unpacked += place.second->uncompressedSize;
+            if (largest == nullptr || place.second->uncompressedSize > largest->uncompressedSize) {
+                largest = place.second;
+                largestJar = place.first;
+            }
+        }
+    }
+    if (unpacked > largestJoinedServiceText) {
+        problem = "the service files that stand in more than one JAR unpack to " + std::to_string(unpacked) +
+                  " bytes, more than the " + std::to_string(largestJoinedServiceText) +
+                  " bytes that are joined; the largest is " + largest->name + " of " +
+                  inQuotes(inputs[largestJar].path) + " (" + std::to_string(largest->uncompressedSize) + " bytes)";
+        return false;
+    }
+    for (const std::string& name : order) {
+        const auto& found = services.at(name);
+        if (found.size() == 1) {
+            writer.addCopied(found[0].first, inputs[found[0].first].listing.directory.data(), *found[0].second);
+            continue;
+        }
+        ServiceFileJoiner joiner;
+        for (const auto& place : found) {
+            std::string text;
+            if (interruption() != 0 || !readText(inputs[place.first], *place.second, text, problem))
+                return false;
+            joiner.add(text);
+            if (joiner.joined().size() > largestJarText) {
+                problem = "the service file " + name + " joined from " + std::to_string(found.size()) +
+                          " JARs comes to more than " + std::to_string(largestJarText) +
+                          " bytes, the most a service file may hold";
+                return false;
+            }
+        }
+        const std::string& joined = joiner.joined();
+        writer.addDeflated(name, reinterpret_cast<const uint8_t*>(joined.data()), joined.size());
     }
     return true;
 }
@@ -379,20 +433,7 @@ bool mergeJars(const std::vector<std::string>& given, bool followClassPath, ZipW
                                   " in more than one JAR; the first JAR's are kept, as on the class path: " + list);
     }
 
-    for (const std::string& name : serviceOrder) {
-        const auto& found = services[name];
+    for (const std::string& name : serviceOrder)
         names.insert(name);
-        if (found.size() == 1) {
-            writer.addCopied(found[0].first, inputs[found[0].first].listing.directory.data(), *found[0].second);
-            continue;
-        }
-        std::vector<std::string> texts(found.size());
-        for (size_t index = 0; index < found.size(); ++index) {
-            if (!readText(inputs[found[index].first], *found[index].second, texts[index], problem))
-                return false;
-        }
-        std::string joined = joinServiceFiles(texts);
-        writer.addStored(name, reinterpret_cast<const uint8_t*>(joined.data()), joined.size());
-    }
-    return interruption() == 0;
+    return planServiceFiles(inputs, serviceOrder, services, writer, problem) && interruption() == 0;
 }

@@ -39,9 +39,11 @@ bool isManifest(const std::string& name);
 // A service registration, META-INF/services/NAME.
 bool isServiceFile(const std::string& name);
 
-// The largest manifest or service file read whole.
+// The largest manifest or service file read whole, or written joined.
 const size_t largestJarText = 1 << 20;
 // The most jars merged, given and named by Class-Path together: a longer chain is refused.
 const size_t mostJars = 10000;
+// The most that the service files to be joined, of one name in several jars, may unpack to in all.
+const uint64_t largestJoinedServiceText = 16 << 20;
 // The largest splash screen image, which is unpacked to be stored uncompressed.
 const size_t largestSplashImage = 16 << 20;

@@ -6,6 +6,7 @@
 
 #include "formats/zip_layout.h"
 #include "wyr-pack/io/byte_order.h"
+#include "wyr-pack/zip/deflate.h"
 #include "wyr-pack/zip/inflate.h"
 
 namespace {
@@ -467,6 +468,29 @@ void ZipWriter::addStored(const std::string& name, const uint8_t* data, size_t s
     size_t start = stored.size();
     appendLocalHeader(stored, record);
     stored.insert(stored.end(), data, data + size);
+    addPiece(storedSource, start, stored.size() - start);
+    appendCentralRecord(centralRecords, record);
+    ++entryCount;
+}
+
+void ZipWriter::addDeflated(const std::string& name, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> compressed;
+    DeflateWriter().write(data, size, true, compressed);
+    if (compressed.size() >= size) {
+        addStored(name, data, size);
+        return;
+    }
+    ZipRecord record;
+    record.name = name;
+    record.method = 8;
+    record.crc = zipCrc32(data, size);
+    record.compressedSize = static_cast<uint32_t>(compressed.size());
+    record.size = static_cast<uint32_t>(size);
+    record.localOffset = static_cast<uint32_t>(localSize);
+    size_t start = stored.size();
+    appendLocalHeader(stored, record);
+    stored.insert(stored.end(), compressed.begin(), compressed.end());
     addPiece(storedSource, start, stored.size() - start);
     appendCentralRecord(centralRecords, record);
     ++entryCount;

@@ -116,6 +116,8 @@ public:
     void addCopied(size_t source, const uint8_t* directory, const ZipEntry& entry);
     // Adds an uncompressed entry; a name ending in '/' makes an empty folder entry.
     void addStored(const std::string& name, const uint8_t* data, size_t size);
+    // Adds an entry compressed by deflate, or stored when that would not make it smaller.
+    void addDeflated(const std::string& name, const uint8_t* data, size_t size);
     size_t count() const { return entryCount; }
     const std::vector<ZipPiece>& pieces() const { return plan; }
     const std::vector<uint8_t>& storedRecords() const { return stored; }
