@@ -72,6 +72,28 @@ expect_contains "console: installed" "Service 'acct$suffix' installed successful
 expect_not_contains "console: what is typed is not shown" "$typed" "$shown"
 expect_eq "console: the account" 'WYRTEST\someone' "$(account_of acct)"
 run acct /uninstall
+# A typed password longer than a console line holds is refused with a message of its own, and what
+# the launcher's read left of the line is read away: the shell that runs next (cmd, whose "set /p"
+# takes the next line) gets only what is typed after it, never the tail of a password.
+too_long="Service 'acct$suffix' install failed: the password typed is longer than 510 characters, the most a console line holds. Set WYR_SERVICE_PASSWORD instead."
+# typed length | the launcher's line
+while IFS='|' read -r length expected; do
+  long_password=$(printf "%${length}s" '' | tr ' ' 'p')
+  shown=$(python3 "$WYR_SOURCE_DIR/tests/integration/answer_prompt.py" 'Password of WYRTEST\someone:' "$long_password" \
+    'Then:' "after" -- "$WYR_WINE" cmd /v:on /c \
+    "$(winpath "$scratch/acct.exe") /install WYRTEST\someone & set /p rest=Then: & echo rest=[!rest!]" | strip_cr)
+  # The terminal is 80 columns wide and breaks the long message.
+  expect_contains "console, $length characters: the launcher's line" "$expected" "$(tr -d '\n' <<<"$shown")"
+  expect_contains "console, $length characters: nothing left for the shell" "rest=[after]" "$shown"
+  run acct /uninstall
+done <<CASES
+509|Service 'acct$suffix' installed successfully.
+510|Service 'acct$suffix' installed successfully.
+511|$too_long
+1500|$too_long
+CASES
+ask config acct
+expect_contains "console, too long: nothing registered" "OpenServiceA failed 1060" "$answer"
 # A user's password goes to the service manager and nowhere else: no registry value or file of
 # the prefix, nor the package's folder, holds it.
 WYR_SERVICE_PASSWORD=$password run acct /install 'WYRTEST\someone'

@@ -188,6 +188,12 @@ folders|user.dir=$scratch/work env SECOND=from file, outside
 no-workdir|user.dir=$scratch/start 
 CASES
 
+# The service password is /install's alone: the program never inherits it, whichever command runs.
+pack withheld --mainclass vmtest.Probe --jvmdll "$jvm" --property probe.env=WYR_SERVICE_PASSWORD
+WYR_SERVICE_PASSWORD=withheld-secret launch withheld /test
+expect_eq "the service password is withheld from the program" "0 env WYR_SERVICE_PASSWORD=null" \
+  "$status $(grep '^env ' <<<"$out" | tr -d '\r')"
+
 # An absolute workdir named through a variable that an env line set; a missing one fails the launch.
 while IFS='|' read -r label folder expected; do
   pack workdir --mainclass vmtest.Probe --jvmdll "$jvm" --env "WD=$scratch" --workdir "$folder"
