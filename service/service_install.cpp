@@ -142,6 +142,7 @@ int nextRefusedExtraMessage(uint32_t& refusedExtras)
         {RegistrationExtraRestart, MessageServiceRestartNotSet},
         {RegistrationExtraNonCrashFailures, MessageServiceNonCrashRestartNotSet},
         {RegistrationExtraDelayedStart, MessageServiceDelayedStartNotSet},
+        {RegistrationExtraEventSource, MessageServiceEventSourceTaken},
     };
     for (const auto& entry : extraMessages) {
         if ((refusedExtras & entry.extra) != 0) {
@@ -152,9 +153,9 @@ int nextRefusedExtraMessage(uint32_t& refusedExtras)
     return 0;
 }
 
-ServiceCommandResult uninstallService(const char*, const char* name)
+ServiceCommandResult uninstallService(const char* executable, const char* name)
 {
-    SystemResult result = unregisterService(name);
+    SystemResult result = unregisterService(name, executable);
     return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed, std::move(result.reason)};
 }
 

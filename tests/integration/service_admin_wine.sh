@@ -120,9 +120,25 @@ run acct /uninstall
 wine_run reg query "$source_key" >/dev/null
 expect_eq "event source: removed with the service" 1 $?
 
+# A source of the service's name that another made (here, the test) stays as it was through
+# /install and /uninstall; the service installs all the same, with a warning.
+source_values() { wine_run reg query "$source_key" | strip_cr | awk 'NF >= 3 { print $1 "|" $2 "|" $3 }'; }
+wine_run reg add "$source_key" /v EventMessageFile /t REG_EXPAND_SZ /d 'C:\windows\system32\other.dll' /f >/dev/null
+wine_run reg add "$source_key" /v TypesSupported /t REG_DWORD /d 1 /f >/dev/null
+others='EventMessageFile|REG_EXPAND_SZ|C:\windows\system32\other.dll
+TypesSupported|REG_DWORD|0x1'
+expect_eq "another's event source: made by the test" "$others" "$(source_values)"
+run acct /install
+expect_eq "another's event source: installed, with a warning" "0 Service 'acct$suffix' installed successfully.
+Service 'acct$suffix' writes its events under an event source of its name that was there before: the source is left as it was, and /uninstall keeps it." \
+  "$status $out"
+expect_eq "another's event source: left as it was by /install" "$others" "$(source_values)"
+run acct /uninstall
+expect_eq "another's event source: uninstalled" "0 Service 'acct$suffix' uninstalled successfully." "$status $out"
+expect_eq "another's event source: left as it was by /uninstall" "$others" "$(source_values)"
+wine_run reg delete "$source_key" /f >/dev/null
+
 # --- the events: a failed launch, an exception out of main, a stop that had to be forced -----------
-# event_for NAME: the event log lines that name the service NAME.
-event_for() { grep -F "eventlog:ReportEventW L\"Service '$1$suffix'" "$scratch/wine.err" | sed 's/^[0-9a-f]*://'; }
 pack noruntime "class app/Main;main"
 rm "$scratch/rt-noruntime/jvm.dll"
 pack throws "class app/Main;main throw java/lang/IllegalStateException"
