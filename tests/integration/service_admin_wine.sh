@@ -8,22 +8,7 @@ unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG W
 doubles=$WYR_WIN64_DIR/tests/fixtures/jvm_double
 probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
 { [ -f "$doubles/plain/jvm.dll" ] && [ -f "$probe" ]; } || { fail "no runtime double or service probe"; finish; }
-wineserver=$(dirname "$WYR_WINE")/wineserver
-
-# Wine's event log keeps nothing: an event shows only as a trace line of its "eventlog" channel,
-# on the standard error of the wine that started the service manager, which every service
-# inherits. So wine starts anew here with that channel on, and again without it as the script
-# ends, settled as the other tests leave it, so that no later test runs with it.
-restart_wine() {
-  "$wineserver" -k 2>/dev/null
-  "$wineserver" -w 2>/dev/null
-  "$wineserver" -p 2>/dev/null
-}
-restart_wine
-keep_wine_services
-trap 'for exe in "${installed[@]}"; do wine_run "$exe" /stop >/dev/null; wine_run "$exe" /uninstall >/dev/null; done
-      restart_wine; bash "$WYR_SOURCE_DIR/tools/settle-wine.sh" "$WYR_WINE" || true; rm -rf "$scratch"' EXIT
-WINEDEBUG=-all,+eventlog "$WYR_WINE" cmd /c exit 2>"$scratch/wine.err"
+keep_wine_services_with_events
 
 echo "not a class" >"$scratch/readme.txt"
 (cd "$scratch" && zip -q app.jar readme.txt) || fail "zip"
@@ -156,7 +141,7 @@ forced|state 1 accepted 1 exit 1066 specific 1|err:eventlog:ReportEventW L\"Serv
 while IFS='|' read -r name stopped event; do
   ask wait "$name" 1 60
   expect_eq "$name: stopped" "$stopped" "$answer"
-  expect_eq "$name: one event" "$event" "$(event_for "$name")"
+  expect_eq "$name: one event" "$event" "$(events_for "$name")"
 done <<< "$events"
 
 # --- the system's shutdown --------------------------------------------------------------------------
