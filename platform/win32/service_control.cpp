@@ -236,7 +236,7 @@ DWORD shutdownNotice()
 // The source is the executable's when its message file names the executable: the one mark
 // /install writes, and the one the event viewer reads. Any other source of the name (a system
 // component's, another program's) belongs to someone else.
-bool eventSourceIsExecutables(HKEY key, const char* executable)
+bool sourceNamesExecutable(HKEY key, const char* executable)
 {
     char file[MAX_PATH * 2 + 1];
     DWORD type = 0;
@@ -265,7 +265,7 @@ EventSourceOutcome registerEventSource(const char* name, const char* executable)
                                   KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &created, &disposition);
     RegistryKey key(result == ERROR_SUCCESS ? created : nullptr);
     if (result == ERROR_SUCCESS && disposition == REG_OPENED_EXISTING_KEY &&
-        !eventSourceIsExecutables(key.get(), executable)) {
+        !sourceNamesExecutable(key.get(), executable)) {
         trace("service manager", "event source", "left as it was: another made it");
         return EventSourceTaken;
     }
@@ -291,7 +291,7 @@ void unregisterEventSource(const char* name, const char* executable)
     RegistryKey key(result == ERROR_SUCCESS ? opened : nullptr);
     if (result == ERROR_FILE_NOT_FOUND)
         return;
-    if (result == ERROR_SUCCESS && !eventSourceIsExecutables(key.get(), executable)) {
+    if (result == ERROR_SUCCESS && !sourceNamesExecutable(key.get(), executable)) {
         trace("service manager", "event source removal", "left as it was: another made it");
         return;
     }
