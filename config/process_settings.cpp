@@ -12,10 +12,11 @@ namespace {
 
 void applyEnvironmentLine(void*, const char* line)
 {
+    // Values are often secrets and the trace goes wherever standard error does: it names the
+    // variables only, and shows nothing of a line it cannot split into a name and a value.
     const char* equals = strchr(line, '=');
     if (equals == nullptr || equals == line) {
-        TextBuffer subject = Concat("env ", TextBuffer(line));
-        trace("settings", subject.CStr(), "passed over: not NAME=value");
+        trace("settings", "env", "a line passed over: not NAME=value");
         return;
     }
     TextBuffer name(line, static_cast<int32_t>(equals - line));
@@ -26,8 +27,7 @@ void applyEnvironmentLine(void*, const char* line)
         trace("settings", subject.CStr(), "refused by the system");
         return;
     }
-    TextBuffer verdict = Concat("set to ", value);
-    trace("settings", subject.CStr(), verdict.CStr());
+    trace("settings", subject.CStr(), "set");
 }
 
 } // namespace

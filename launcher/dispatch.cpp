@@ -87,6 +87,9 @@ int runApplication(int count, char** args)
 
 int dispatchCommand(int count, char** args, LauncherKind kind)
 {
+    // Only /install reads the service password, and takes it out itself once read.
+    if (count < 1 || !equalsIgnoringCase(args[0], "/install"))
+        withholdServicePassword();
     if (count < 1) {
         // Under the service manager a box would wait for a user who is not there.
         bool boxWanted = theFailureBoxWanted;

@@ -95,16 +95,19 @@ enum : uint32_t {
     RegistrationExtraRestart = 1,
     RegistrationExtraNonCrashFailures = 2,
     RegistrationExtraDelayedStart = 4,
+    // Windows: an event source of the service's name that another made, left as it was.
+    RegistrationExtraEventSource = 8,
 };
 
 // Registers the executable, by its quoted path and without arguments, as a service that
 // runs in its own process, and on Windows as the source of the service's events with its own
-// message table. An existing registration of the name is left as it is: failure.
+// message table, unless another made a source of that name. An existing registration of the
+// name is left as it is: failure.
 // 'refusedExtras' receives the RegistrationExtra... bits the manager would not set.
 RegistrationResult registerService(const ServiceRegistration& registration, uint32_t& refusedExtras);
-// Removes the registration of 'name', and its event source; fails when there is none or it
-// cannot be removed.
-SystemResult unregisterService(const char* name);
+// Removes the registration of 'name', and its event source when 'executable' made it; fails when
+// there is no registration or it cannot be removed.
+SystemResult unregisterService(const char* name, const char* executable);
 
 // ---- The system's log ----
 

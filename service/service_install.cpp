@@ -44,15 +44,26 @@ void wipe(TextBuffer& text)
         at[i] = 0;
 }
 
+// Named in the messages too: a password for /install that no program the launcher runs needs.
+const char* const passwordVariable = "WYR_SERVICE_PASSWORD";
+
 // A user account's password: the environment's, else typed on the console unseen. It is handed
-// to the service manager only, never written to the settings or a command line.
-bool accountPassword(const char* account, TextBuffer& password)
+// to the service manager only, never written to the settings or a command line. 0, or the message
+// that says why there is none.
+int accountPassword(const char* account, TextBuffer& password)
 {
-    if (readEnvironment("WYR_SERVICE_PASSWORD", password))
-        return true;
+    if (readEnvironment(passwordVariable, password)) {
+        withholdServicePassword();
+        return 0;
+    }
     TextBuffer prompt;
     formatText(prompt, loadMessageText(MessageServicePasswordPrompt).CStr(), account);
-    return readLineWithoutEcho(prompt.CStr(), password);
+    switch (readLineWithoutEcho(prompt.CStr(), password)) {
+    case HiddenLineOutcome::read: return 0;
+    case HiddenLineOutcome::tooLong: return MessageServicePasswordTooLong;
+    case HiddenLineOutcome::unavailable: break;
+    }
+    return MessageServicePasswordMissing;
 }
 
 } // namespace
@@ -86,10 +97,13 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     registration.password = nullptr;
     TextBuffer password;
     if (accountTakesPassword(registration.account)) {
-        if (!accountPassword(registration.account, password))
-            return ServiceCommandResult{MessageServicePasswordMissing, TextBuffer()};
+        if (int missing = accountPassword(registration.account, password)) {
+            wipe(password);
+            return ServiceCommandResult{missing, TextBuffer()};
+        }
         registration.password = password.CStr();
     }
+    withholdServicePassword();
     RegistrationResult result = registerService(registration, refusedExtras);
     wipe(password);
     int message = MessageServiceInstallFailed;
@@ -101,6 +115,8 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     }
     return ServiceCommandResult{message, std::move(result.reason)};
 }
+
+void withholdServicePassword() { removeEnvironment(passwordVariable); }
 
 int openFilesMessage(const char* executable)
 {
@@ -126,6 +142,7 @@ int nextRefusedExtraMessage(uint32_t& refusedExtras)
         {RegistrationExtraRestart, MessageServiceRestartNotSet},
         {RegistrationExtraNonCrashFailures, MessageServiceNonCrashRestartNotSet},
         {RegistrationExtraDelayedStart, MessageServiceDelayedStartNotSet},
+        {RegistrationExtraEventSource, MessageServiceEventSourceTaken},
     };
     for (const auto& entry : extraMessages) {
         if ((refusedExtras & entry.extra) != 0) {
@@ -136,9 +153,9 @@ int nextRefusedExtraMessage(uint32_t& refusedExtras)
     return 0;
 }
 
-ServiceCommandResult uninstallService(const char*, const char* name)
+ServiceCommandResult uninstallService(const char* executable, const char* name)
 {
-    SystemResult result = unregisterService(name);
+    SystemResult result = unregisterService(name, executable);
     return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed, std::move(result.reason)};
 }
 

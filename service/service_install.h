@@ -15,7 +15,7 @@ struct [[nodiscard]] ServiceCommandResult {
     TextBuffer reason;
 };
 
-// Fails with message 272, 274, 300 or 305. 'delayed'
+// Fails with message 272, 274, 300, 305 or 320. 'delayed'
 // asks for an automatic start after the system's other automatic services; the restart setting
 // decides on restarts after failures. 'account' (null: the service_account setting, else the
 // system's own) is the account the service runs as; a user account's password comes from
@@ -24,6 +24,9 @@ struct [[nodiscard]] ServiceCommandResult {
 ServiceCommandResult installService(const char* executable, const char* name, const char* displayName,
                                     const char* description, const char* dependencies, bool automatic, bool delayed,
                                     const char* account, uint32_t& refusedExtras);
+// Takes WYR_SERVICE_PASSWORD out of the environment, so that neither the program nor any process
+// started from this one inherits it; /install reads it first.
+void withholdServicePassword();
 // The warning to give after an installation when another account may change the executable, its
 // folder or its settings file, which the service would run; 0 when none may.
 int openFilesMessage(const char* executable);

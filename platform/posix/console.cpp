@@ -25,29 +25,41 @@ void writeStandardOutput(const char* text, int32_t length) { writeStandardStream
 
 void writeStandardError(const char* text, int32_t length) { writeStandardStream(stderr, text, length); }
 
-bool readLineWithoutEcho(const char* prompt, TextBuffer& line)
+HiddenLineOutcome readLineWithoutEcho(const char* prompt, TextBuffer& line)
 {
     line.Truncate(0);
     struct termios previous;
     if (!isatty(0) || tcgetattr(0, &previous) != 0)
-        return false;
+        return HiddenLineOutcome::unavailable;
     // Echo goes before the prompt shows, so that nothing typed at the sight of it is shown.
     struct termios hidden = previous;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     hidden.c_lflag |= ECHONL;
     if (tcsetattr(0, TCSAFLUSH, &hidden) != 0)
-        return false;
+        return HiddenLineOutcome::unavailable;
     writeStandardOutput(prompt, static_cast<int32_t>(TextView(prompt).length));
     bool ended = false;
+    bool tooLong = false;
     char c = 0;
+    // A line too long is read to its end all the same, so that none of it is left for the shell.
     while (!ended && read(0, &c, 1) == 1) {
         ended = c == '\n';
-        if (!ended && !line.Append(&c, 1))
+        tooLong = tooLong || (!ended && line.length >= longestHiddenLine);
+        if (!ended && !tooLong && !line.Append(&c, 1))
             break;
     }
     c = 0;
+    // TCSAFLUSH drops whatever was typed after the line.
     tcsetattr(0, TCSAFLUSH, &previous);
-    return ended;
+    if (tooLong) {
+        // The part kept was a password's.
+        volatile char* at = line.chars;
+        for (int32_t i = 0; at != nullptr && i < line.length; ++i)
+            at[i] = 0;
+        line.Truncate(0);
+        return HiddenLineOutcome::tooLong;
+    }
+    return ended ? HiddenLineOutcome::read : HiddenLineOutcome::unavailable;
 }
 
 bool prepareConsole() { return fcntl(1, F_GETFD) != -1; }

@@ -269,7 +269,7 @@ RegistrationResult registerService(const ServiceRegistration& registration, uint
     return RegistrationResult{Registered, TextBuffer()};
 }
 
-SystemResult unregisterService(const char* name)
+SystemResult unregisterService(const char* name, const char*)
 {
     if (!usableUnitName(name))
         return failureWithoutReason();

@@ -88,30 +88,44 @@ bool adoptConsoleDevice(FILE* stream, const char* device, const char* mode, DWOR
 
 } // namespace
 
-bool readLineWithoutEcho(const char* prompt, TextBuffer& line)
+HiddenLineOutcome readLineWithoutEcho(const char* prompt, TextBuffer& line)
 {
     line.Truncate(0);
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (input == nullptr || input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
-        return false;
+        return HiddenLineOutcome::unavailable;
     // Echo goes before the prompt shows, so that nothing typed at the sight of it is shown.
     SetConsoleMode(input, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
     writeStandardOutput(prompt, static_cast<int32_t>(TextView(prompt).length));
-    wchar_t typed[512];
+    // Room for the longest line and its carriage return; the line feed may stay for the next read.
+    const DWORD room = longestHiddenLine + 1;
+    wchar_t typed[room];
     DWORD count = 0;
-    bool read = ReadConsoleW(input, typed, 511, &count, nullptr) != FALSE;
-    SetConsoleMode(input, mode);
-    // The line end typed was not shown either.
-    writeStandardOutput("\r\n", 2);
+    bool read = ReadConsoleW(input, typed, room, &count, nullptr) != FALSE;
     DWORD length = 0;
     while (read && length < count && typed[length] != L'\r' && typed[length] != L'\n')
         ++length;
     bool whole = read && length < count;
+    bool tooLong = read && !whole && count > 0;
     if (whole)
         assignFromWide(line, reinterpret_cast<const uint16_t*>(typed), static_cast<int32_t>(length));
+    // What a read leaves of a line waits for the next reader, which would be the shell, and it
+    // would run a long password's tail as a command: the rest of the line is read away, up to its
+    // line feed, and anything typed after it is dropped.
+    bool fed = read && count > 0 && typed[count - 1] == L'\n';
+    while (read && !fed) {
+        read = ReadConsoleW(input, typed, room, &count, nullptr) != FALSE && count > 0;
+        fed = read && typed[count - 1] == L'\n';
+    }
+    FlushConsoleInputBuffer(input);
     SecureZeroMemory(typed, sizeof typed);
-    return whole;
+    SetConsoleMode(input, mode);
+    // The line end typed was not shown either.
+    writeStandardOutput("\r\n", 2);
+    if (whole)
+        return HiddenLineOutcome::read;
+    return tooLong ? HiddenLineOutcome::tooLong : HiddenLineOutcome::unavailable;
 }
 
 bool prepareConsole()

@@ -233,19 +233,42 @@ DWORD shutdownNotice()
     return AppendTexts(key, "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\", name);
 }
 
+// The source is the executable's when its message file names the executable: the one mark
+// /install writes, and the one the event viewer reads. Any other source of the name (a system
+// component's, another program's) belongs to someone else.
+bool sourceNamesExecutable(HKEY key, const char* executable)
+{
+    char file[MAX_PATH * 2 + 1];
+    DWORD type = 0;
+    DWORD size = sizeof file - 1;
+    if (RegQueryValueExA(key, "EventMessageFile", nullptr, &type, reinterpret_cast<BYTE*>(file), &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_EXPAND_SZ && type != REG_SZ))
+        return false;
+    file[size] = 0;
+    return equalsIgnoringCase(file, executable);
+}
+
+enum EventSourceOutcome { EventSourceMade, EventSourceTaken, EventSourceFailed };
+
 // The event viewer reads an event's text from the source's message file: the executable, whose
-// message table has the one text "%1" that every event fills whole.
-bool registerEventSource(const char* name, const char* executable)
+// message table has the one text "%1" that every event fills whole. A source of the name that
+// another made is left as it stands.
+EventSourceOutcome registerEventSource(const char* name, const char* executable)
 {
     TextBuffer keyName;
-    if (!eventSourceKey(name, keyName)) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
+    if (!eventSourceKey(name, keyName))
+        return EventSourceFailed;
     HKEY created = nullptr;
+    DWORD disposition = 0;
     LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyName.CStr(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_SET_VALUE, nullptr, &created, nullptr);
+                                  KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &created, &disposition);
     RegistryKey key(result == ERROR_SUCCESS ? created : nullptr);
+    if (result == ERROR_SUCCESS && disposition == REG_OPENED_EXISTING_KEY &&
+        !sourceNamesExecutable(key.get(), executable)) {
+        trace("service manager", "event source", "left as it was: another made it");
+        return EventSourceTaken;
+    }
     DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
     if (result == ERROR_SUCCESS)
         result = RegSetValueExA(key.get(), "EventMessageFile", 0, REG_EXPAND_SZ,
@@ -254,7 +277,28 @@ bool registerEventSource(const char* name, const char* executable)
         result = RegSetValueExA(key.get(), "TypesSupported", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&types),
                                 sizeof types);
     traceAnswer("event source", result == ERROR_SUCCESS, static_cast<DWORD>(result));
-    return result == ERROR_SUCCESS;
+    return result == ERROR_SUCCESS ? EventSourceMade : EventSourceFailed;
+}
+
+// Removes the source of 'name' when the executable's /install made it.
+void unregisterEventSource(const char* name, const char* executable)
+{
+    TextBuffer keyName;
+    if (!eventSourceKey(name, keyName))
+        return;
+    HKEY opened = nullptr;
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName.CStr(), 0, KEY_QUERY_VALUE, &opened);
+    RegistryKey key(result == ERROR_SUCCESS ? opened : nullptr);
+    if (result == ERROR_FILE_NOT_FOUND)
+        return;
+    if (result == ERROR_SUCCESS && !sourceNamesExecutable(key.get(), executable)) {
+        trace("service manager", "event source removal", "left as it was: another made it");
+        return;
+    }
+    key.reset();
+    if (result == ERROR_SUCCESS)
+        result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName.CStr());
+    traceAnswer("event source removal", result == ERROR_SUCCESS, static_cast<DWORD>(result));
 }
 
 // A critical section and a manual-reset event rather than a slim lock and a condition variable,
@@ -371,7 +415,8 @@ RegistrationResult registerService(const ServiceRegistration& registration, uint
         changer.apply(service.get(), SERVICE_CONFIG_DESCRIPTION, &description, "description");
     }
     refusedExtras = applyExtras(changer, service.get(), registration);
-    registerEventSource(registration.name, registration.executable);
+    if (registerEventSource(registration.name, registration.executable) == EventSourceTaken)
+        refusedExtras |= RegistrationExtraEventSource;
     // At shutdown the manager waits this long for the stop: the stop timeout for onStop and as
     // long again for System.exit, with room to spare, as a manual stop has.
     if (version.dwMajorVersion >= 6) {
@@ -382,7 +427,7 @@ RegistrationResult registerService(const ServiceRegistration& registration, uint
     return RegistrationResult{Registered, TextBuffer()};
 }
 
-SystemResult unregisterService(const char* name)
+SystemResult unregisterService(const char* name, const char* executable)
 {
     ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE));
     if (!traceRefusal(manager.valid(), "OpenSCManager"))
@@ -390,11 +435,7 @@ SystemResult unregisterService(const char* name)
     ServiceHandle service(OpenServiceA(manager.get(), name, SERVICE_ALL_ACCESS));
     if (!traceRefusal(service.valid(), "OpenService") || !traceRefusal(DeleteService(service.get()), "DeleteService"))
         return lastSystemFailure();
-    TextBuffer keyName;
-    LONG removed = eventSourceKey(name, keyName) ? RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyName.CStr())
-                                                 : static_cast<LONG>(ERROR_NOT_ENOUGH_MEMORY);
-    traceAnswer("event source removal", removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND,
-                static_cast<DWORD>(removed));
+    unregisterEventSource(name, executable);
     return SystemResult();
 }
 

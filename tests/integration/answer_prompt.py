@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: Apache-2.0
-"""Runs a command on a terminal of its own and types one line once the prompt shows; prints all
-that the terminal showed. Usage: answer_prompt.py PROMPT LINE COMMAND [ARGUMENT...]"""
+"""Runs a command on a terminal of its own and types each line once its prompt shows, in turn;
+prints all that the terminal showed.
+Usage: answer_prompt.py PROMPT LINE COMMAND [ARGUMENT...]
+   or: answer_prompt.py PROMPT LINE [PROMPT LINE]... -- COMMAND [ARGUMENT...]"""
 import fcntl
 import os
 import pty
@@ -20,20 +22,31 @@ def echoing(terminal):
 
 
 def main():
-    prompt, line, command = sys.argv[1].encode(), sys.argv[2].encode(), sys.argv[3:]
+    if "--" in sys.argv:
+        split = sys.argv.index("--")
+        answers, command = sys.argv[1:split], sys.argv[split + 1:]
+    else:
+        answers, command = sys.argv[1:3], sys.argv[3:]
+    pending = [(answers[i].encode(), answers[i + 1].encode()) for i in range(0, len(answers), 2)]
     pid, terminal = pty.fork()
     if pid == 0:
         # A terminal of no size is one that a console program cannot lay its lines out on.
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         os.execvp(command[0], command)
-    shown, typed = b"", False
+    shown, seen = b"", 0
+
+    def answer():
+        """Types the next line when its prompt has shown since the last line was typed."""
+        nonlocal seen
+        if pending and pending[0][0] in shown[seen:] and not echoing(terminal):
+            seen = shown.index(pending[0][0], seen) + len(pending[0][0])
+            os.write(terminal, pending.pop(0)[1] + b"\r")
+
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline:
         ready, _, _ = select.select([terminal], [], [], 0.2)
         if not ready:
-            if not typed and prompt in shown and not echoing(terminal):
-                os.write(terminal, line + b"\r")
-                typed = True
+            answer()
             continue
         try:
             chunk = os.read(terminal, 4096)
@@ -42,9 +55,7 @@ def main():
         if not chunk:
             break
         shown += chunk
-        if not typed and prompt in shown and not echoing(terminal):
-            os.write(terminal, line + b"\r")
-            typed = True
+        answer()
     sys.stdout.buffer.write(shown)
     # A command still waiting for its line when time is up is ended.
     for _ in range(50):

@@ -50,6 +50,37 @@ remove_wine_services() {
   settle_wine_helpers
   rm -rf "$scratch"
 }
+# For scripts that read a service's events: wine's event log keeps nothing, and an event shows only
+# as a trace line of its "eventlog" channel, on the standard error of the wine that started the
+# service manager, which every service inherits. So wine starts anew with that channel on, its
+# standard error in $scratch/wine.err, and again without it as the script ends, settled as the
+# other tests leave it, so that no later test runs with it. Keeps the services as
+# keep_wine_services does.
+keep_wine_services_with_events() {
+  restart_wine
+  keep_wine_services
+  trap 'remove_wine_services_and_events' EXIT
+  WINEDEBUG=-all,+eventlog "$WYR_WINE" cmd /c exit 2>"$scratch/wine.err"
+}
+restart_wine() {
+  local wineserver
+  wineserver=$(dirname "$WYR_WINE")/wineserver
+  "$wineserver" -k 2>/dev/null
+  "$wineserver" -w 2>/dev/null
+  "$wineserver" -p 2>/dev/null
+}
+# shellcheck disable=SC2317 # the EXIT trap runs it
+remove_wine_services_and_events() {
+  local exe
+  for exe in "${installed[@]}"; do wine_run "$exe" /stop >/dev/null; wine_run "$exe" /uninstall >/dev/null; done
+  settle_wine_helpers
+  restart_wine
+  bash "$WYR_SOURCE_DIR/tools/settle-wine.sh" "$WYR_WINE" || true
+  rm -rf "$scratch"
+}
+# events_for NAME: the event log lines that name this run's service NAME.
+events_for() { grep -F "eventlog:ReportEventW L\"Service '$1$suffix'" "$scratch/wine.err" | sed 's/^[0-9a-f]*://'; }
+
 # run NAME ARGS...: NAME.exe of exe_dir (the scratch folder unless set) under wine; its own
 # output (out) and exit status (status).
 # shellcheck disable=SC2034 # out and status are for the caller

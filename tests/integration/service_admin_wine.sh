@@ -8,22 +8,7 @@ unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME JVM_DOUBLE_SCRIPT JVM_DOUBLE_LOG W
 doubles=$WYR_WIN64_DIR/tests/fixtures/jvm_double
 probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
 { [ -f "$doubles/plain/jvm.dll" ] && [ -f "$probe" ]; } || { fail "no runtime double or service probe"; finish; }
-wineserver=$(dirname "$WYR_WINE")/wineserver
-
-# Wine's event log keeps nothing: an event shows only as a trace line of its "eventlog" channel,
-# on the standard error of the wine that started the service manager, which every service
-# inherits. So wine starts anew here with that channel on, and again without it as the script
-# ends, settled as the other tests leave it, so that no later test runs with it.
-restart_wine() {
-  "$wineserver" -k 2>/dev/null
-  "$wineserver" -w 2>/dev/null
-  "$wineserver" -p 2>/dev/null
-}
-restart_wine
-keep_wine_services
-trap 'for exe in "${installed[@]}"; do wine_run "$exe" /stop >/dev/null; wine_run "$exe" /uninstall >/dev/null; done
-      restart_wine; bash "$WYR_SOURCE_DIR/tools/settle-wine.sh" "$WYR_WINE" || true; rm -rf "$scratch"' EXIT
-WINEDEBUG=-all,+eventlog "$WYR_WINE" cmd /c exit 2>"$scratch/wine.err"
+keep_wine_services_with_events
 
 echo "not a class" >"$scratch/readme.txt"
 (cd "$scratch" && zip -q app.jar readme.txt) || fail "zip"
@@ -72,6 +57,28 @@ expect_contains "console: installed" "Service 'acct$suffix' installed successful
 expect_not_contains "console: what is typed is not shown" "$typed" "$shown"
 expect_eq "console: the account" 'WYRTEST\someone' "$(account_of acct)"
 run acct /uninstall
+# A typed password longer than a console line holds is refused with a message of its own, and what
+# the launcher's read left of the line is read away: the shell that runs next (cmd, whose "set /p"
+# takes the next line) gets only what is typed after it, never the tail of a password.
+too_long="Service 'acct$suffix' install failed: the password typed is longer than 510 characters, the most a console line holds. Set WYR_SERVICE_PASSWORD instead."
+# typed length | the launcher's line
+while IFS='|' read -r length expected; do
+  long_password=$(printf "%${length}s" '' | tr ' ' 'p')
+  shown=$(python3 "$WYR_SOURCE_DIR/tests/integration/answer_prompt.py" 'Password of WYRTEST\someone:' "$long_password" \
+    'Then:' "after" -- "$WYR_WINE" cmd /v:on /c \
+    "$(winpath "$scratch/acct.exe") /install WYRTEST\someone & set /p rest=Then: & echo rest=[!rest!]" | strip_cr)
+  # The terminal is 80 columns wide and breaks the long message.
+  expect_contains "console, $length characters: the launcher's line" "$expected" "$(tr -d '\n' <<<"$shown")"
+  expect_contains "console, $length characters: nothing left for the shell" "rest=[after]" "$shown"
+  run acct /uninstall
+done <<CASES
+509|Service 'acct$suffix' installed successfully.
+510|Service 'acct$suffix' installed successfully.
+511|$too_long
+1500|$too_long
+CASES
+ask config acct
+expect_contains "console, too long: nothing registered" "OpenServiceA failed 1060" "$answer"
 # A user's password goes to the service manager and nowhere else: no registry value or file of
 # the prefix, nor the package's folder, holds it.
 WYR_SERVICE_PASSWORD=$password run acct /install 'WYRTEST\someone'
@@ -98,9 +105,25 @@ run acct /uninstall
 wine_run reg query "$source_key" >/dev/null
 expect_eq "event source: removed with the service" 1 $?
 
+# A source of the service's name that another made (here, the test) stays as it was through
+# /install and /uninstall; the service installs all the same, with a warning.
+source_values() { wine_run reg query "$source_key" | strip_cr | awk 'NF >= 3 { print $1 "|" $2 "|" $3 }'; }
+wine_run reg add "$source_key" /v EventMessageFile /t REG_EXPAND_SZ /d 'C:\windows\system32\other.dll' /f >/dev/null
+wine_run reg add "$source_key" /v TypesSupported /t REG_DWORD /d 1 /f >/dev/null
+others='EventMessageFile|REG_EXPAND_SZ|C:\windows\system32\other.dll
+TypesSupported|REG_DWORD|0x1'
+expect_eq "another's event source: made by the test" "$others" "$(source_values)"
+run acct /install
+expect_eq "another's event source: installed, with a warning" "0 Service 'acct$suffix' installed successfully.
+Service 'acct$suffix' writes its events under an event source of its name that was there before: the source is left as it was, and /uninstall keeps it." \
+  "$status $out"
+expect_eq "another's event source: left as it was by /install" "$others" "$(source_values)"
+run acct /uninstall
+expect_eq "another's event source: uninstalled" "0 Service 'acct$suffix' uninstalled successfully." "$status $out"
+expect_eq "another's event source: left as it was by /uninstall" "$others" "$(source_values)"
+wine_run reg delete "$source_key" /f >/dev/null
+
 # --- the events: a failed launch, an exception out of main, a stop that had to be forced -----------
-# event_for NAME: the event log lines that name the service NAME.
-event_for() { grep -F "eventlog:ReportEventW L\"Service '$1$suffix'" "$scratch/wine.err" | sed 's/^[0-9a-f]*://'; }
 pack noruntime "class app/Main;main"
 rm "$scratch/rt-noruntime/jvm.dll"
 pack throws "class app/Main;main throw java/lang/IllegalStateException"
@@ -118,7 +141,7 @@ forced|state 1 accepted 1 exit 1066 specific 1|err:eventlog:ReportEventW L\"Serv
 while IFS='|' read -r name stopped event; do
   ask wait "$name" 1 60
   expect_eq "$name: stopped" "$stopped" "$answer"
-  expect_eq "$name: one event" "$event" "$(event_for "$name")"
+  expect_eq "$name: one event" "$event" "$(events_for "$name")"
 done <<< "$events"
 
 # --- the system's shutdown --------------------------------------------------------------------------

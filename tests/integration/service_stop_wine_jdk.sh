@@ -6,7 +6,7 @@ require_windows_jdk 17
 export LC_ALL=C.UTF-8
 probe=$WYR_WIN64_DIR/tests/fixtures/service_probe/service_probe.exe
 [ -f "$probe" ] || { fail "no service probe"; finish; }
-keep_wine_services
+keep_wine_services_with_events
 
 "$WYR_JDK_HOME/bin/javac" -cp "$WYR_LINUX_DIR/bridge/classes" -d "$scratch/classes" \
   "$WYR_SOURCE_DIR/tests/fixtures/service_app/ServiceApp.java" || fail "test service does not compile"
@@ -122,4 +122,20 @@ service throws throws
 ask wait throws 1 60
 expect_eq "throws: 1066 and status 1" "state 1 accepted 1 exit 1066 specific 1" "$answer"
 expect_eq "throws: the program ran" "$main_line${nl}ready" "$(strip_cr < "$scratch/throws.log")"
+
+# The event log's three events, written on the real runtime as on the double: a launch that fails,
+# an exception out of main, a stop that had to be forced; a clean stop writes none.
+service badvm none --option -Xss100g
+ask wait badvm 1 60
+expect_eq "badvm: the runtime refused to start" "state 1 accepted 1 exit 1066 specific 4" "$answer"
+# name | its events
+while IFS='|' read -r name events; do
+  expect_eq "$name: its events" "$events" "$(events_for "$name")"
+done <<CASES
+badvm|err:eventlog:ReportEventW L"Service 'badvm$suffix' could not start its program and stopped with exit status 4: Java Virtual Machine starts failed."
+throws|err:eventlog:ReportEventW L"Service 'throws$suffix' stopped with exit status 1: an exception escaped the program's main method."
+stuckhook|err:eventlog:ReportEventW L"Service 'stuckhook$suffix' was ended with exit status 1: the program did not end within the stop timeout after System.exit."
+hooks|
+stuck|
+CASES
 finish

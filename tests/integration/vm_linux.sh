@@ -156,7 +156,8 @@ CASES
 # environment. A relative workdir is taken from the executable's folder, not the start folder,
 # while a relative class path entry is still found in the start folder.
 mkdir -p "$scratch/work" "$scratch/start/work" "$scratch/start/lib" && : >"$scratch/start/lib/only-here.jar"
-printf 'env FIRST=from file\r\n' >"$scratch/folders.cfg"
+# A line that is not NAME=value is passed over; the trace names it without what it holds.
+printf 'env FIRST=from file\r\nenv =held-back value\r\n' >"$scratch/folders.cfg"
 pack folders --mainclass vmtest.Probe --jvmdll "$jvm" --property probe.env=FIRST,SECOND,THIRD,EMPTY \
   --env 'SECOND=%FIRST%, %OUTER%' --env FIRST=embedded --env 'THIRD=%FIRST%' --env EMPTY= --workdir work \
   --classpath lib/only-here.jar
@@ -169,7 +170,11 @@ env EMPTY=" "$(grep '^env ' <<<"$out")"
 expect_eq "relative workdir beside the executable" "user.dir=$scratch/work" "$(grep '^user.dir=' <<<"$out")"
 expect_contains "relative class path entry still from the start folder" "$scratch/start/lib/only-here.jar" \
   "$(grep '^class.path=' <<<"$out")"
-expect_contains "trace: an env line" "wyr: settings env SECOND: set to from file, outside" "$(cat "$scratch/stderr")"
+# An env value may be a secret: the trace names the variables and never shows a value.
+expect_contains "trace: an env line" "wyr: settings env SECOND: set"$'\n' "$(cat "$scratch/stderr")"
+for value in "from file, outside" "held-back value"; do
+  expect_not_contains "trace: no env value" "$value" "$(cat "$scratch/stderr")"
+done
 expect_contains "trace: the workdir" "wyr: settings workdir $scratch/work: entered" "$(cat "$scratch/stderr")"
 
 # Service mode takes the same env lines and workdir; without a workdir it stays where the service
@@ -182,6 +187,12 @@ done <<CASES
 folders|user.dir=$scratch/work env SECOND=from file, outside 
 no-workdir|user.dir=$scratch/start 
 CASES
+
+# The service password is /install's alone: the program never inherits it, whichever command runs.
+pack withheld --mainclass vmtest.Probe --jvmdll "$jvm" --property probe.env=WYR_SERVICE_PASSWORD
+WYR_SERVICE_PASSWORD=withheld-secret launch withheld /test
+expect_eq "the service password is withheld from the program" "0 env WYR_SERVICE_PASSWORD=null" \
+  "$status $(grep '^env ' <<<"$out" | tr -d '\r')"
 
 # An absolute workdir named through a variable that an env line set; a missing one fails the launch.
 while IFS='|' read -r label folder expected; do

@@ -74,6 +74,12 @@ probe-ansi|en_US.UTF-8|argc=3\narg[0]= units 00E9 00FC 20AC\narg[1]= units 003F 
 probe-ansi|zh_CN.UTF-8|argc=3\narg[0]= units 4E2D 6587\narg[1]= units 20AC 00E9\narg[2]= units 003F 0061|"中文" "€é" "őa"
 CASES
 
+# The service password is /install's alone: the program never inherits it, whichever command runs.
+pack withheld --mainclass vmtest.Probe --jvmdll "$jdk\\bin\\server\\jvm.dll" --property probe.env=WYR_SERVICE_PASSWORD
+WYR_SERVICE_PASSWORD=withheld-secret launch withheld /test
+expect_eq "the service password is withheld from the program" "0 env WYR_SERVICE_PASSWORD=null" \
+  "$status $(grep '^env ' <<<"$out" | tr -d '\r')"
+
 # --- class path from the settings and CLASSPATH; the fixed properties; jvmdll beside the executable --
 # The main class lives only in a jar the settings name, another class only in a folder that
 # CLASSPATH names: each is served from where it lives.
