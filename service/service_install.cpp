@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/launch_config.h"
+#include "config/process_settings.h"
 #include "config/setting_values.h"
 #include "platform/console.h"
 #include "platform/messages.h"
@@ -68,6 +69,9 @@ ServiceCommandResult installService(const char* executable, const char* name, co
         if (dependencyList.chars[i] == '/')
             dependencyList.chars[i] = 0;
     }
+    // A name that a service manager would take otherwise, or not at all, is refused on every system.
+    if (!usableServiceName(name))
+        return ServiceCommandResult{MessageServiceNameNotUsable, TextBuffer(), TextBuffer()};
     ServiceRegistration registration;
     registration.executable = executable;
     registration.name = name;
@@ -78,8 +82,6 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     registration.delayed = delayed;
     registration.restartOnFailure = restartOnFailureWanted();
     registration.hardened = hardeningWanted();
-    TextBuffer workingFolder = folderSetting(SettingsKey::workdir);
-    registration.workingFolder = workingFolder.CStr();
     registration.stopTimeoutSeconds = stopTimeoutSetting();
     TextBuffer accountSetting = theLaunchConfig->settingValue(SettingsKey::serviceAccount);
     registration.account = account != nullptr ? account : accountSetting.CStr();
@@ -87,9 +89,14 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     TextBuffer password;
     if (accountTakesPassword(registration.account)) {
         if (!accountPassword(registration.account, password))
-            return ServiceCommandResult{MessageServicePasswordMissing, TextBuffer()};
+            return ServiceCommandResult{MessageServicePasswordMissing, TextBuffer(), TextBuffer()};
         registration.password = password.CStr();
     }
+    // The run applies the env lines before it expands workdir, which may name their variables;
+    // the password has been read by then, so that no env line can stand in for it.
+    applyEnvironmentSettings();
+    TextBuffer workingFolder = folderSetting(SettingsKey::workdir);
+    registration.workingFolder = workingFolder.CStr();
     RegistrationResult result = registerService(registration, refusedExtras);
     wipe(password);
     int message = MessageServiceInstallFailed;
@@ -97,9 +104,11 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     case Registered: message = 0; break;
     case RegistrationUnsupported: message = MessageServiceCanInstallOnNtOnly; break;
     case RegistrationUnsafeFolder: message = MessageServiceUnitFolderUnsafe; break;
+    case RegistrationValueRefused:
+        return ServiceCommandResult{MessageServiceUnitValueRefused, TextBuffer(), std::move(result.reason)};
     case RegistrationFailed: break;
     }
-    return ServiceCommandResult{message, std::move(result.reason)};
+    return ServiceCommandResult{message, std::move(result.reason), TextBuffer()};
 }
 
 int openFilesMessage(const char* executable)
@@ -139,7 +148,8 @@ int nextRefusedExtraMessage(uint32_t& refusedExtras)
 ServiceCommandResult uninstallService(const char*, const char* name)
 {
     SystemResult result = unregisterService(name);
-    return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed, std::move(result.reason)};
+    return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed, std::move(result.reason),
+                                TextBuffer()};
 }
 
 int requestInstalledService(const char* name, ServiceRequest request, int count, char** args, bool& failed)

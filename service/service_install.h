@@ -9,13 +9,17 @@
 TextBuffer executablePath();
 
 // What /install or /uninstall came to: 0 on success, else the id of the message that describes
-// the failure, and the system's reason for it (empty when the system gave none).
+// the failure, the system's reason for it (empty when the system gave none), and the message's
+// second argument where it takes one (the refused value of message 317).
 struct [[nodiscard]] ServiceCommandResult {
     int message;
     TextBuffer reason;
+    TextBuffer detail;
 };
 
-// Fails with message 272, 274, 300 or 305. 'delayed'
+// Fails with message 272, 274, 300, 305, 316 (a name not every service manager takes) or 317 (a
+// value the unit cannot hold). The env lines are applied first, as a run applies them, so that
+// workdir sees their variables. 'delayed'
 // asks for an automatic start after the system's other automatic services; the restart setting
 // decides on restarts after failures. 'account' (null: the service_account setting, else the
 // system's own) is the account the service runs as; a user account's password comes from
