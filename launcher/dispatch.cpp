@@ -145,7 +145,7 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
             message = loadMessageText(static_cast<uint16_t>(extra));
         }
         // And one when another account may change what the service runs.
-        if (int warning = failure == 0 ? openFilesMessage(executable.CStr()) : 0) {
+        if (int warning = failure == 0 ? openFilesMessage(executable.CStr(), account) : 0) {
             printResult(message, name);
             message = loadMessageText(static_cast<uint16_t>(warning));
         }

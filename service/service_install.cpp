@@ -37,6 +37,12 @@ bool hardeningWanted()
     return hardened;
 }
 
+// The account the service runs as: the one /install names, else the service_account setting.
+TextBuffer chosenAccount(const char* account)
+{
+    return account != nullptr ? TextBuffer(account) : theLaunchConfig->settingValue(SettingsKey::serviceAccount);
+}
+
 // Overwrites a text that held a password before its memory goes back.
 void wipe(TextBuffer& text)
 {
@@ -83,8 +89,8 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     registration.restartOnFailure = restartOnFailureWanted();
     registration.hardened = hardeningWanted();
     registration.stopTimeoutSeconds = stopTimeoutSetting();
-    TextBuffer accountSetting = theLaunchConfig->settingValue(SettingsKey::serviceAccount);
-    registration.account = account != nullptr ? account : accountSetting.CStr();
+    TextBuffer serviceAccount = chosenAccount(account);
+    registration.account = serviceAccount.CStr();
     registration.password = nullptr;
     TextBuffer password;
     if (accountTakesPassword(registration.account)) {
@@ -111,16 +117,18 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     return ServiceCommandResult{message, std::move(result.reason), TextBuffer()};
 }
 
-int openFilesMessage(const char* executable)
+int openFilesMessage(const char* executable, const char* account)
 {
-    // The service runs whatever stands there when it starts, with the service's rights.
-    if (fileControlProblem(executable) != nullptr)
+    // The service runs whatever stands there when it starts, with the rights of the account it
+    // runs as: that account's own files give it nothing new, whoever installs it.
+    TextBuffer serviceAccount = chosenAccount(account);
+    if (serviceFileControlProblem(executable, serviceAccount.CStr()) != nullptr)
         return MessageServiceFilesOpenToOthers;
     TextBuffer exePath(executable);
     TextBuffer name;
     for (const char* suffix : settingsFileSuffixes) {
         if (settingsFileName(exePath, suffix, name) && pathExists(name.CStr()) &&
-            fileControlProblem(name.CStr()) != nullptr)
+            serviceFileControlProblem(name.CStr(), serviceAccount.CStr()) != nullptr)
             return MessageServiceFilesOpenToOthers;
     }
     return 0;

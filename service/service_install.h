@@ -28,9 +28,10 @@ struct [[nodiscard]] ServiceCommandResult {
 ServiceCommandResult installService(const char* executable, const char* name, const char* displayName,
                                     const char* description, const char* dependencies, bool automatic, bool delayed,
                                     const char* account, uint32_t& refusedExtras);
-// The warning to give after an installation when another account may change the executable, its
-// folder or its settings file, which the service would run; 0 when none may.
-int openFilesMessage(const char* executable);
+// The warning to give after an installation when an account other than the system's and the one
+// the service runs as ('account' as installService takes it) may change the executable, its folder
+// or its settings file, which the service would run; 0 when none may.
+int openFilesMessage(const char* executable, const char* account);
 // The message for one of 'refusedExtras', which it takes out; 0 once none is left.
 int nextRefusedExtraMessage(uint32_t& refusedExtras);
 // Fails with message 276.
