@@ -18,9 +18,11 @@ bool wellFormedUtf8(const char* text)
     const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
     while (*at != 0) {
         unsigned char lead = *at++;
-        int following = lead < 0x80 ? 0 : lead >= 0xc2 && lead <= 0xdf ? 1 : lead >= 0xe0 && lead <= 0xef ? 2
-                                        : lead >= 0xf0 && lead <= 0xf4                         ? 3
-                                                                                               : -1;
+        int following = lead < 0x80                    ? 0
+                        : lead >= 0xc2 && lead <= 0xdf ? 1
+                        : lead >= 0xe0 && lead <= 0xef ? 2
+                        : lead >= 0xf0 && lead <= 0xf4 ? 3
+                                                       : -1;
         if (following < 0)
             return false;
         // The shortest form only, no surrogates, nothing past U+10FFFF: the second byte's range.

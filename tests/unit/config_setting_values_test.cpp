@@ -81,12 +81,17 @@ TEST(SettingValues, ServiceNamesTakeOnlyWhatEveryServiceManagerTakes)
         bool usable;
     };
     const Case cases[] = {
-        {"wyr", true},        {"my-app_2.service", true}, {"A", true},         {"9lives", true},
-        {longest, true},      {longest + "n", false},     {"", false},         {"a:b", false},
-        {"a@b", false},       {"a b", false},             {"a/b", false},      {"a\\b", false},
-        {"-a", false},        {"_a", false},              {".hidden", false},  {"a\nb", false},
-        {"a%i", false},       {"a$b", false},             {"a\"b", false},     {"\xe6\x9c\x8d\xe5\x8a\xa1", false},
-        {"a\x7f", false},     {"a\tb", false},
+        {"wyr", true},      {"my-app_2.service", true},
+        {"A", true},        {"9lives", true},
+        {longest, true},    {longest + "n", false},
+        {"", false},        {"a:b", false},
+        {"a@b", false},     {"a b", false},
+        {"a/b", false},     {"a\\b", false},
+        {"-a", false},      {"_a", false},
+        {".hidden", false}, {"a\nb", false},
+        {"a%i", false},     {"a$b", false},
+        {"a\"b", false},    {"\xe6\x9c\x8d\xe5\x8a\xa1", false},
+        {"a\x7f", false},   {"a\tb", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(usableServiceName(c.name.c_str()), c.usable) << c.name;

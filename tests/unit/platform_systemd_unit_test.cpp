@@ -93,8 +93,10 @@ TEST(SystemdUnit, ARefusedValueIsNamedAndShownEscaped)
         const char* shown;
     };
     const RefusalCase cases[] = {
-        {"App", "/srv/a\nUser=root", true, "", "ReadWritePaths= '/srv/a\\nUser=root': it holds a line end or another control character"},
-        {"App", "/srv/\x1b[2J\xe9", true, "", "ReadWritePaths= '/srv/\\x1b[2J\\xe9': it holds a line end or another control character"},
+        {"App", "/srv/a\nUser=root", true, "",
+         "ReadWritePaths= '/srv/a\\nUser=root': it holds a line end or another control character"},
+        {"App", "/srv/\x1b[2J\xe9", true, "",
+         "ReadWritePaths= '/srv/\\x1b[2J\\xe9': it holds a line end or another control character"},
         {"App\r", "/srv/a", true, "", "Description= 'App\\r': it holds a line end or another control character"},
         {"App", "/srv/a", true, dependencies, "After= 'bad name': systemd takes no unit of that name"},
         {"App", "/srv/\xe9t\xe9", true, "", "ReadWritePaths= '/srv/\\xe9t\\xe9': it is not UTF-8"},
