@@ -48,12 +48,7 @@ bool usableUnitName(const char* name)
     size_t length = strlen(name);
     if (length > 255 - strlen(".service") || name[length - 1] == '@')
         return false;
-    for (const char* at = name; *at != 0; ++at) {
-        char c = *at;
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr(":_.-@", c)))
-            return false;
-    }
-    return true;
+    return onlyUnitNameCharacters(name, "");
 }
 
 // The unit path and the wants link path are appended to an empty 'path'; false when it cannot

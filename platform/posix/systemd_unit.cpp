@@ -167,12 +167,7 @@ bool usableDependency(const char* name)
     size_t length = strlen(name);
     if (length == 0 || name[0] == '@' || name[length - 1] == '@' || name[length - 1] == '\\')
         return false;
-    for (const char* at = name; *at != 0; ++at) {
-        char c = *at;
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr(":_.-@\\", c)))
-            return false;
-    }
-    return true;
+    return onlyUnitNameCharacters(name, "\\");
 }
 
 // 'value' as a message shows it: line ends and other controls, and the bytes of a text that is
@@ -320,4 +315,16 @@ bool appendRefusedValue(TextBuffer& text, const RefusedUnitValue& refused)
 {
     return AppendTexts(text, refused.setting, " '") && appendShownValue(text, refused.value) &&
            AppendTexts(text, "': ", refused.problem);
+}
+
+bool onlyUnitNameCharacters(const char* name, const char* alsoTaken)
+{
+    for (const char* at = name; *at != 0; ++at) {
+        char c = *at;
+        bool taken = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     strchr(":_.-@", c) != nullptr || strchr(alsoTaken, c) != nullptr;
+        if (!taken)
+            return false;
+    }
+    return true;
 }

@@ -5,6 +5,10 @@
 #include "platform/service_control.h"
 #include "text/text_buffer.h"
 
+// True when every character of 'name' is one systemd takes in a unit name ('@' separates a
+// template from its instance) or one of 'alsoTaken'.
+bool onlyUnitNameCharacters(const char* name, const char* alsoTaken);
+
 // The registration's account as systemd takes it: root (the system's own account, also under
 // its Windows name), the service's own user made for each run, or a named user and group.
 struct UnitAccount {
