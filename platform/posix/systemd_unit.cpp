@@ -143,18 +143,20 @@ bool underHomeFolders(const char* path)
 
 bool appendSandbox(TextBuffer& unit, const ServiceRegistration& registration)
 {
-    // Hidden home folders cannot be opened again below them: a program kept in one gets them
-    // read-only instead, so that its working folder can still be made writable.
-    if (!AppendTexts(unit, sandboxSettings,
-                     underHomeFolders(registration.executable) ? "\nProtectHome=read-only" : "\nProtectHome=yes"))
+    // Hidden home folders cannot be opened again below them: a program or a working folder kept
+    // in one gets them read-only instead, so that the program runs and its working folder can
+    // still be made writable.
+    bool workingFolder = registration.workingFolder != nullptr && registration.workingFolder[0] != 0;
+    bool inHome =
+        underHomeFolders(registration.executable) || (workingFolder && underHomeFolders(registration.workingFolder));
+    if (!AppendTexts(unit, sandboxSettings, inHome ? "\nProtectHome=read-only" : "\nProtectHome=yes"))
         return false;
     // Writable are only the folders the service writes: its working folder and its cache, not
     // the executable's folder, which may hold other programs (/usr/local/bin). A missing working
     // folder must not keep the unit from starting: the launcher then names it in its message
     // (systemd's "-" passes over a path that does not exist).
-    if (registration.workingFolder != nullptr && registration.workingFolder[0] != 0 &&
-        (!unit.Append(TextView("\nReadWritePaths=-")) ||
-         !appendUnitValue(unit, UnitValueKind::path, registration.workingFolder)))
+    if (workingFolder && (!unit.Append(TextView("\nReadWritePaths=-")) ||
+                          !appendUnitValue(unit, UnitValueKind::path, registration.workingFolder)))
         return false;
     return appendCacheFolder(unit, registration);
 }
@@ -178,7 +180,7 @@ bool appendShownValue(TextBuffer& shown, const char* value)
     for (const unsigned char* at = reinterpret_cast<const unsigned char*>(value); *at != 0; ++at) {
         char escape[8];
         const char* named = *at == '\n' ? "\\n" : *at == '\r' ? "\\r" : *at == '\t' ? "\\t" : nullptr;
-        if (named == nullptr && (*at < 0x20 || *at == 0x7f || (*at >= 0x80 && !utf8))) {
+        if (named == nullptr && (isControl(*at) || (*at >= 0x80 && !utf8))) {
             snprintf(escape, sizeof escape, "\\x%02x", *at);
             named = escape;
         }

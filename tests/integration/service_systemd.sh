@@ -183,6 +183,14 @@ expect_eq "workdir: writable alone, and may be missing" "ReadWritePaths=-\"$scra
   "$(grep '^ReadWritePaths=' "$unit")"
 expect_eq "workdir: systemd-analyze verify" "" "$(systemd-analyze verify "$unit" 2>&1)"
 "$app" /uninstall > /dev/null
+# A working folder in a home folder: ProtectHome= would hide it, and a hidden folder cannot be
+# made writable, so the home folders become read-only instead.
+printf 'workdir /home/wyr-unit-data\n' > "$app.cfg"
+"$app" /install > /dev/null
+expect_eq "workdir in a home folder: the home folders read-only, it writable" \
+  "ProtectHome=read-only|ReadWritePaths=-\"/home/wyr-unit-data\"" \
+  "$(grep -e '^ProtectHome=' -e '^ReadWritePaths=' "$unit" | paste -sd '|')"
+"$app" /uninstall > /dev/null
 rm -f "$app.cfg"
 
 # The account: the package's, or the one /install names after its start word or in its place.
