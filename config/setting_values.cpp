@@ -89,3 +89,16 @@ bool parseServiceHardening(const char* text, bool& hardened)
     hardened = equalsIgnoringCase(text, "on");
     return true;
 }
+
+bool usableServiceName(const char* name)
+{
+    if (name == nullptr || name[0] == 0 || strlen(name) > serviceNameRoom)
+        return false;
+    for (const char* at = name; *at != 0; ++at) {
+        char c = *at;
+        bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alphanumeric && (at == name || strchr("-_.", c) == nullptr))
+            return false;
+    }
+    return true;
+}

@@ -1,4 +1,4 @@
-// The values the service settings take: each one's default, range and reading, one rule for the launcher and wyr-pack alike.
+// The values the service settings and the service name take: each one's default, range and reading, one rule for the launcher and wyr-pack alike.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
@@ -36,3 +36,9 @@ const int32_t mostLogFiles = 100;
 bool parseLogSize(const char* text, uint64_t& bytes);
 // A whole number from 1 to mostLogFiles.
 bool parseLogFileCount(const char* text, int32_t& count);
+
+// A service name every service manager takes as it stands: ASCII letters, digits, '-', '_' and
+// '.', starting with a letter or a digit, at most serviceNameRoom (config/limits.h) bytes. systemd
+// names units and their cache folders after it (':' there reads as a link, '@' as a template),
+// Windows its service and event source, where '/' and '\' are refused.
+bool usableServiceName(const char* name);

@@ -45,12 +45,14 @@ bool isCommand(const char* word)
            equalsIgnoringCase(word, "/uninstall") || findRequestWord(word) != nullptr;
 }
 
-// Prints a result message; the service texts use it as the format, the service name as its one
-// argument. The system's reason for a failure, when it gave one, follows on a line of its own.
-void printResult(TextBuffer& message, TextBuffer& name, const TextBuffer& reason = TextBuffer())
+// Prints a result message; the service texts use it as the format, the service name as its first
+// argument and 'detail' as the second of those that take one. The system's reason for a failure,
+// when it gave one, follows on a line of its own.
+void printResult(TextBuffer& message, TextBuffer& name, const TextBuffer& reason = TextBuffer(),
+                 const char* detail = "")
 {
     TextBuffer line;
-    formatText(line, message.CStr(), name.CStr());
+    formatText(line, message.CStr(), name.CStr(), detail);
     appendSystemReason(line, reason);
     showMessageLine(line);
 }
@@ -119,6 +121,7 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
     TextBuffer dependencies = Concat(serviceDependencies(), "/");
     TextBuffer message;
     TextBuffer reason;
+    TextBuffer detail;
     int status = 0;
 
     if (equalsIgnoringCase(args[0], "/install")) {
@@ -135,6 +138,7 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
                            automatic, delayed, account, refusedExtras);
         int failure = result.message;
         reason = std::move(result.reason);
+        detail = std::move(result.detail);
         message = loadMessageText(static_cast<uint16_t>(failure == 0 ? MessageServiceInstalled : failure));
         status = failure == 0 ? 0 : 1;
         // Installed all the same: one line more for each part the manager would not set.
@@ -144,7 +148,7 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
             message = loadMessageText(static_cast<uint16_t>(extra));
         }
         // And one when another account may change what the service runs.
-        if (int warning = failure == 0 ? openFilesMessage(executable.CStr()) : 0) {
+        if (int warning = failure == 0 ? openFilesMessage(executable.CStr(), account) : 0) {
             printResult(message, name);
             message = loadMessageText(static_cast<uint16_t>(warning));
         }
@@ -161,6 +165,6 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
         message = loadMessageText(static_cast<uint16_t>(result));
         status = failed ? 1 : 0;
     }
-    printResult(message, name, reason);
+    printResult(message, name, reason, detail.CStr());
     return status;
 }

@@ -10,6 +10,13 @@
 // Null when it may be taken.
 const char* fileControlProblem(const char* path);
 
+// As fileControlProblem, for a service that will run 'path' as 'account' (as a registration names
+// it, platform/service_control.h), whoever asks: on POSIX the file and its folder may belong only to
+// root or to that account's user, whom nothing is gained against (no user for the system's own
+// account, one made for each run, or a name the system does not know). On Windows the check is
+// fileControlProblem's.
+const char* serviceFileControlProblem(const char* path, const char* account);
+
 // Why 'path' (a file, a folder, or a name with wildcards in its last part) may not be taken from a
 // folder that the launcher did not choose, such as its start folder: its folder or one above it
 // belongs to another account or may be written by one (above its own folder, one in which only an

@@ -55,10 +55,10 @@ struct ServiceRegistration {
     bool delayed;
     // Restarts after 10, 30 and 60 seconds when the service fails, counted anew after a day.
     bool restartOnFailure;
-    // Linux: the unit's sandbox settings, which keep the service to its own folder and cache.
+    // Linux: the unit's sandbox settings, which keep the service's writes to its working folder and cache.
     bool hardened;
     // The folder the program runs in when the settings name one, else empty: the sandbox keeps it
-    // writable, as it keeps the executable's folder.
+    // writable, and no other folder but the service's cache.
     const char* workingFolder;
     // How long the service's onStop may take; System.exit gets as long again before the
     // process ends itself, and a manager that kills slow stops should wait for all of that.
@@ -81,9 +81,18 @@ const char* const virtualAccountName = "virtual";
 bool accountTakesPassword(const char* account);
 
 // RegistrationUnsafeFolder: the service manager's folder may be changed by another account (Linux).
-enum RegistrationOutcome { Registered, RegistrationUnsupported, RegistrationFailed, RegistrationUnsafeFolder };
+// RegistrationValueRefused: a value of the registration cannot be written where the service
+// manager keeps it so that it reads back that value (Linux: the unit file).
+enum RegistrationOutcome {
+    Registered,
+    RegistrationUnsupported,
+    RegistrationFailed,
+    RegistrationUnsafeFolder,
+    RegistrationValueRefused,
+};
 
-// A registration's outcome and, when it failed, the system's reason (empty when it gave none).
+// A registration's outcome and, when it failed, the system's reason (empty when it gave none);
+// for RegistrationValueRefused the setting, the value and why it was refused.
 struct [[nodiscard]] RegistrationResult {
     RegistrationOutcome outcome;
     TextBuffer reason;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/launch_config.h"
+#include "config/process_settings.h"
 #include "config/setting_values.h"
 #include "platform/console.h"
 #include "platform/messages.h"
@@ -34,6 +35,12 @@ bool hardeningWanted()
     bool hardened = defaultServiceHardening;
     parseServiceHardening(value.CStr(), hardened);
     return hardened;
+}
+
+// The account the service runs as: the one /install names, else the service_account setting.
+TextBuffer chosenAccount(const char* account)
+{
+    return account != nullptr ? TextBuffer(account) : theLaunchConfig->settingValue(SettingsKey::serviceAccount);
 }
 
 // Overwrites a text that held a password before its memory goes back.
@@ -79,6 +86,9 @@ ServiceCommandResult installService(const char* executable, const char* name, co
         if (dependencyList.chars[i] == '/')
             dependencyList.chars[i] = 0;
     }
+    // A name that a service manager would take otherwise, or not at all, is refused on every system.
+    if (!usableServiceName(name))
+        return ServiceCommandResult{MessageServiceNameNotUsable, TextBuffer(), TextBuffer()};
     ServiceRegistration registration;
     registration.executable = executable;
     registration.name = name;
@@ -89,21 +99,24 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     registration.delayed = delayed;
     registration.restartOnFailure = restartOnFailureWanted();
     registration.hardened = hardeningWanted();
-    TextBuffer workingFolder = folderSetting(SettingsKey::workdir);
-    registration.workingFolder = workingFolder.CStr();
     registration.stopTimeoutSeconds = stopTimeoutSetting();
-    TextBuffer accountSetting = theLaunchConfig->settingValue(SettingsKey::serviceAccount);
-    registration.account = account != nullptr ? account : accountSetting.CStr();
+    TextBuffer serviceAccount = chosenAccount(account);
+    registration.account = serviceAccount.CStr();
     registration.password = nullptr;
     TextBuffer password;
     if (accountTakesPassword(registration.account)) {
         if (int missing = accountPassword(registration.account, password)) {
             wipe(password);
-            return ServiceCommandResult{missing, TextBuffer()};
+            return ServiceCommandResult{missing, TextBuffer(), TextBuffer()};
         }
         registration.password = password.CStr();
     }
     withholdServicePassword();
+    // The run applies the env lines before it expands workdir, which may name their variables;
+    // the password has been read by then, so that no env line can stand in for it.
+    applyEnvironmentSettings();
+    TextBuffer workingFolder = folderSetting(SettingsKey::workdir);
+    registration.workingFolder = workingFolder.CStr();
     RegistrationResult result = registerService(registration, refusedExtras);
     wipe(password);
     int message = MessageServiceInstallFailed;
@@ -111,23 +124,27 @@ ServiceCommandResult installService(const char* executable, const char* name, co
     case Registered: message = 0; break;
     case RegistrationUnsupported: message = MessageServiceCanInstallOnNtOnly; break;
     case RegistrationUnsafeFolder: message = MessageServiceUnitFolderUnsafe; break;
+    case RegistrationValueRefused:
+        return ServiceCommandResult{MessageServiceUnitValueRefused, TextBuffer(), std::move(result.reason)};
     case RegistrationFailed: break;
     }
-    return ServiceCommandResult{message, std::move(result.reason)};
+    return ServiceCommandResult{message, std::move(result.reason), TextBuffer()};
 }
 
 void withholdServicePassword() { removeEnvironment(passwordVariable); }
 
-int openFilesMessage(const char* executable)
+int openFilesMessage(const char* executable, const char* account)
 {
-    // The service runs whatever stands there when it starts, with the service's rights.
-    if (fileControlProblem(executable) != nullptr)
+    // The service runs whatever stands there when it starts, with the rights of the account it
+    // runs as: that account's own files give it nothing new, whoever installs it.
+    TextBuffer serviceAccount = chosenAccount(account);
+    if (serviceFileControlProblem(executable, serviceAccount.CStr()) != nullptr)
         return MessageServiceFilesOpenToOthers;
     TextBuffer exePath(executable);
     TextBuffer name;
     for (const char* suffix : settingsFileSuffixes) {
         if (settingsFileName(exePath, suffix, name) && pathExists(name.CStr()) &&
-            fileControlProblem(name.CStr()) != nullptr)
+            serviceFileControlProblem(name.CStr(), serviceAccount.CStr()) != nullptr)
             return MessageServiceFilesOpenToOthers;
     }
     return 0;
@@ -156,7 +173,8 @@ int nextRefusedExtraMessage(uint32_t& refusedExtras)
 ServiceCommandResult uninstallService(const char* executable, const char* name)
 {
     SystemResult result = unregisterService(name, executable);
-    return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed, std::move(result.reason)};
+    return ServiceCommandResult{result.succeeded ? 0 : MessageServiceUninstallFailed, std::move(result.reason),
+                                TextBuffer()};
 }
 
 int requestInstalledService(const char* name, ServiceRequest request, int count, char** args, bool& failed)

@@ -9,13 +9,17 @@
 TextBuffer executablePath();
 
 // What /install or /uninstall came to: 0 on success, else the id of the message that describes
-// the failure, and the system's reason for it (empty when the system gave none).
+// the failure, the system's reason for it (empty when the system gave none), and the message's
+// second argument where it takes one (the refused value of message 317).
 struct [[nodiscard]] ServiceCommandResult {
     int message;
     TextBuffer reason;
+    TextBuffer detail;
 };
 
-// Fails with message 272, 274, 300, 305 or 320. 'delayed'
+// Fails with message 272, 274, 300, 305, 316 (a name not every service manager takes), 317 (a
+// value the unit cannot hold) or 320. The env lines are applied first, as a run applies them, so
+// that workdir sees their variables. 'delayed'
 // asks for an automatic start after the system's other automatic services; the restart setting
 // decides on restarts after failures. 'account' (null: the service_account setting, else the
 // system's own) is the account the service runs as; a user account's password comes from
@@ -27,9 +31,10 @@ ServiceCommandResult installService(const char* executable, const char* name, co
 // Takes WYR_SERVICE_PASSWORD out of the environment, so that neither the program nor any process
 // started from this one inherits it; /install reads it first.
 void withholdServicePassword();
-// The warning to give after an installation when another account may change the executable, its
-// folder or its settings file, which the service would run; 0 when none may.
-int openFilesMessage(const char* executable);
+// The warning to give after an installation when an account other than the system's and the one
+// the service runs as ('account' as installService takes it) may change the executable, its folder
+// or its settings file, which the service would run; 0 when none may.
+int openFilesMessage(const char* executable, const char* account);
 // The message for one of 'refusedExtras', which it takes out; 0 once none is left.
 int nextRefusedExtraMessage(uint32_t& refusedExtras);
 // Fails with message 276.

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/posix/folder_chain.h"
 #include "platform/posix/resolved_path.h"
+#include "platform/posix/systemd_unit.h"
 
 namespace {
 
@@ -34,16 +36,46 @@ TextBuffer resolvedPath(const char* path)
     return resolved.valid() ? TextBuffer(resolved.get()) : TextBuffer();
 }
 
-} // namespace
-
-const char* entryStatusProblem(const struct stat& status, bool stickyAllowed)
+// entryStatusProblem with 'trusted' as the one account besides root that may own the entry.
+const char* ownerModeProblem(const struct stat& status, bool stickyAllowed, uid_t trusted)
 {
-    if (status.st_uid != 0 && status.st_uid != geteuid())
+    if (status.st_uid != 0 && status.st_uid != trusted)
         return "another account owns it or a folder above it";
     bool sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(stickyAllowed && sticky))
         return "another account may write it or a folder above it";
     return nullptr;
+}
+
+// fileControlProblem with 'trusted' as the one account besides root.
+const char* controlProblem(const char* path, uid_t trusted)
+{
+    TextBuffer folder, name;
+    if (!splitLastName(path, folder, name))
+        return "out of memory";
+    struct stat status;
+    // Where the name stands, and, for a link, where it leads: either place's folder could swap it.
+    TextBuffer real = resolvedPath(path);
+    if (stat(folder.CStr(), &status) != 0)
+        return "its folder cannot be read";
+    if (const char* problem = ownerModeProblem(status, true, trusted))
+        return problem;
+    if (real.length == 0 || stat(real.CStr(), &status) != 0)
+        return "it cannot be read";
+    if (const char* problem = ownerModeProblem(status, false, trusted))
+        return problem;
+    if (!splitLastName(real.CStr(), folder, name))
+        return "out of memory";
+    if (stat(folder.CStr(), &status) != 0)
+        return "its folder cannot be read";
+    return ownerModeProblem(status, true, trusted);
+}
+
+} // namespace
+
+const char* entryStatusProblem(const struct stat& status, bool stickyAllowed)
+{
+    return ownerModeProblem(status, stickyAllowed, geteuid());
 }
 
 int openFolderAt(int parent, const char* name)
@@ -92,27 +124,15 @@ const char* openFolderChain(const char* path, Descriptor& folder)
     return nullptr;
 }
 
-const char* fileControlProblem(const char* path)
+const char* fileControlProblem(const char* path) { return controlProblem(path, geteuid()); }
+
+const char* serviceFileControlProblem(const char* path, const char* account)
 {
-    TextBuffer folder, name;
-    if (!splitLastName(path, folder, name))
-        return "out of memory";
-    struct stat status;
-    // Where the name stands, and, for a link, where it leads: either place's folder could swap it.
-    TextBuffer real = resolvedPath(path);
-    if (stat(folder.CStr(), &status) != 0)
-        return "its folder cannot be read";
-    if (const char* problem = entryStatusProblem(status, true))
-        return problem;
-    if (real.length == 0 || stat(real.CStr(), &status) != 0)
-        return "it cannot be read";
-    if (const char* problem = entryStatusProblem(status, false))
-        return problem;
-    if (!splitLastName(real.CStr(), folder, name))
-        return "out of memory";
-    if (stat(folder.CStr(), &status) != 0)
-        return "its folder cannot be read";
-    return entryStatusProblem(status, true);
+    UnitAccount unitAccount;
+    struct passwd* user = nullptr;
+    if (unitAccountFor(account, unitAccount) && unitAccount.user.length > 0)
+        user = getpwnam(unitAccount.user.CStr());
+    return controlProblem(path, user != nullptr ? user->pw_uid : 0);
 }
 
 const char* chainControlProblem(const char* path, TextBuffer& real)

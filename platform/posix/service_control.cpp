@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <utility>
 
 #include "platform/posix/descriptor.h"
 #include "platform/posix/folder_chain.h"
@@ -36,23 +37,10 @@ const char* unitFolder()
     return chosen != nullptr && chosen[0] != 0 ? chosen : "/etc/systemd/system";
 }
 
-// True when every character of 'name' is one systemd takes in a unit name ('@' separates a
-// template from its instance) or one of 'alsoTaken'.
-bool onlyUnitNameCharacters(const char* name, const char* alsoTaken)
-{
-    for (const char* at = name; *at != 0; ++at) {
-        char c = *at;
-        bool taken = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                     strchr(":_.-@", c) != nullptr || strchr(alsoTaken, c) != nullptr;
-        if (!taken)
-            return false;
-    }
-    return true;
-}
-
 // The service's own name, which becomes "<name>.service": systemd's characters only (so nothing
 // can leave the unit folder), no hidden file, no template that needs an instance to run, and
-// short enough for systemd's limit of 255 characters a unit name.
+// short enough for systemd's limit of 255 characters a unit name. /install takes fewer still
+// (usableServiceName); this guards the unit folder for every request.
 bool usableUnitName(const char* name)
 {
     if (name == nullptr || name[0] == 0 || name[0] == '.' || name[0] == '@')
@@ -61,40 +49,6 @@ bool usableUnitName(const char* name)
     if (length > 255 - strlen(".service") || name[length - 1] == '@')
         return false;
     return onlyUnitNameCharacters(name, "");
-}
-
-// A dependency names another unit, which may carry systemd's own escapes ("\x2d"): backslashes
-// are allowed there, though not last, where one would join the next line to the setting.
-bool usableDependency(const char* name)
-{
-    char last = name[strlen(name) - 1];
-    if (name[0] == '@' || last == '@' || last == '\\')
-        return false;
-    return onlyUnitNameCharacters(name, "\\");
-}
-
-bool usableDependencies(const char* dependencies)
-{
-    if (dependencies == nullptr)
-        return true;
-    for (const char* name = dependencies; *name != 0; name += strlen(name) + 1) {
-        if (!usableDependency(name))
-            return false;
-    }
-    return true;
-}
-
-// systemd refuses to run an executable whose path holds quotes, backslashes or controls.
-bool usableExecutable(const char* path)
-{
-    if (path == nullptr || path[0] != '/')
-        return false;
-    for (const char* at = path; *at != 0; ++at) {
-        unsigned char c = static_cast<unsigned char>(*at);
-        if (c < 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '\\')
-            return false;
-    }
-    return true;
 }
 
 // The unit path and the wants link path are appended to an empty 'path'; false when it cannot
@@ -242,9 +196,15 @@ RegistrationResult registerService(const ServiceRegistration& registration, uint
 {
     refusedExtras = 0;
     UnitAccount account;
+    RefusedUnitValue refused;
+    if (!unitValuesUsable(registration, refused)) {
+        TextBuffer shown;
+        if (!appendRefusedValue(shown, refused))
+            shown.Truncate(0);
+        return RegistrationResult{RegistrationValueRefused, std::move(shown)};
+    }
     // Refused by the launcher itself: the system has no reason to give.
-    if (!usableUnitName(registration.name) || !usableExecutable(registration.executable) ||
-        !usableDependencies(registration.dependencies) || !unitAccountFor(registration.account, account))
+    if (!usableUnitName(registration.name) || !unitAccountFor(registration.account, account))
         return RegistrationResult{RegistrationFailed, TextBuffer()};
     Descriptor units;
     RegistrationResult folder = openUnitFolder(units);

@@ -10,32 +10,42 @@
 
 namespace {
 
-// A free text as a unit setting's value on one line: controls become spaces, '%' is doubled
-// because systemd reads it as a specifier, and a final backslash, which would join the next
-// line to this one, gets a space after it (systemd strips that space again).
-bool appendSettingValue(TextBuffer& unit, const char* value)
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+// True when 'text' is well-formed UTF-8: systemd drops an assignment that is not.
+bool wellFormedUtf8(const char* text)
 {
-    char last = 0;
-    for (const char* at = value; *at != 0; ++at) {
-        last = static_cast<unsigned char>(*at) < 0x20 ? ' ' : *at;
-        if ((last == '%' && !unit.Append(TextView("%"))) || !unit.Append(&last, 1))
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at != 0) {
+        unsigned char lead = *at++;
+        int following = lead < 0x80                    ? 0
+                        : lead >= 0xc2 && lead <= 0xdf ? 1
+                        : lead >= 0xe0 && lead <= 0xef ? 2
+                        : lead >= 0xf0 && lead <= 0xf4 ? 3
+                                                       : -1;
+        if (following < 0)
             return false;
+        // The shortest form only, no surrogates, nothing past U+10FFFF: the second byte's range.
+        unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+        unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+        for (int i = 0; i < following; ++i, ++at) {
+            if (*at < (i == 0 ? low : 0x80) || *at > (i == 0 ? high : 0xbf))
+                return false;
+        }
     }
-    return last != '\\' || unit.Append(TextView(" "));
+    return true;
 }
 
-// A path as one word of a setting, in double quotes so that spaces stay inside it (ExecStart's
-// command, ReadWritePaths' folder). usableExecutable has kept out what quoting would have to
-// escape; '%' is still a specifier, while '$' is taken literally in a path.
-bool appendQuotedPath(TextBuffer& unit, const char* path, size_t length)
+// True when a name of 'path' is "..": systemd refuses a path that is not normalized, and would
+// drop the whole setting.
+bool climbsUp(const char* path)
 {
-    if (!unit.Append(TextView("\"")))
-        return false;
-    for (const char* at = path; at != path + length; ++at) {
-        if ((*at == '%' && !unit.Append(TextView("%"))) || !unit.Append(at, 1))
-            return false;
+    for (const char* name = path; name != nullptr; name = strchr(name, '/')) {
+        name += strspn(name, "/");
+        if (strncmp(name, "..", 2) == 0 && (name[2] == '/' || name[2] == 0))
+            return true;
     }
-    return unit.Append(TextView("\""));
+    return false;
 }
 
 // The dependency list as unit names: a name without a suffix is a service.
@@ -133,24 +143,51 @@ bool underHomeFolders(const char* path)
 
 bool appendSandbox(TextBuffer& unit, const ServiceRegistration& registration)
 {
-    // Hidden home folders cannot be opened again below them: a program kept in one gets them
-    // read-only instead, so that its own folder can still be made writable.
-    const char* executable = registration.executable;
-    // The program may write beside itself, as it may when it runs outside the service.
-    if (!AppendTexts(unit, sandboxSettings,
-                     underHomeFolders(executable) ? "\nProtectHome=read-only" : "\nProtectHome=yes",
-                     "\nReadWritePaths="))
+    // Hidden home folders cannot be opened again below them: a program or a working folder kept
+    // in one gets them read-only instead, so that the program runs and its working folder can
+    // still be made writable.
+    bool workingFolder = registration.workingFolder != nullptr && registration.workingFolder[0] != 0;
+    bool inHome =
+        underHomeFolders(registration.executable) || (workingFolder && underHomeFolders(registration.workingFolder));
+    if (!AppendTexts(unit, sandboxSettings, inHome ? "\nProtectHome=read-only" : "\nProtectHome=yes"))
         return false;
-    int32_t nameStart = lastNameStart(executable, static_cast<int32_t>(strlen(executable)));
-    if (!appendQuotedPath(unit, executable, nameStart <= 1 ? 1 : static_cast<size_t>(nameStart - 1)))
-        return false;
-    // A missing working folder must not keep the unit from starting: the launcher then names it
-    // in its message (systemd's "-" passes over a path that does not exist).
-    if (registration.workingFolder != nullptr && registration.workingFolder[0] != 0 &&
-        (!unit.Append(TextView(" -")) ||
-         !appendQuotedPath(unit, registration.workingFolder, strlen(registration.workingFolder))))
+    // Writable are only the folders the service writes: its working folder and its cache, not
+    // the executable's folder, which may hold other programs (/usr/local/bin). A missing working
+    // folder must not keep the unit from starting: the launcher then names it in its message
+    // (systemd's "-" passes over a path that does not exist).
+    if (workingFolder && (!unit.Append(TextView("\nReadWritePaths=-")) ||
+                          !appendUnitValue(unit, UnitValueKind::path, registration.workingFolder)))
         return false;
     return appendCacheFolder(unit, registration);
+}
+
+// A dependency names another unit, which may carry systemd's own escapes ("\x2d"): backslashes
+// are allowed there, though not last, where one would join the next line to the setting; '@'
+// separates a template from its instance.
+bool usableDependency(const char* name)
+{
+    size_t length = strlen(name);
+    if (length == 0 || name[0] == '@' || name[length - 1] == '@' || name[length - 1] == '\\')
+        return false;
+    return onlyUnitNameCharacters(name, "\\");
+}
+
+// 'value' as a message shows it: line ends and other controls, and the bytes of a text that is
+// not UTF-8, as escapes, so that nothing of it acts on the terminal.
+bool appendShownValue(TextBuffer& shown, const char* value)
+{
+    bool utf8 = wellFormedUtf8(value);
+    for (const unsigned char* at = reinterpret_cast<const unsigned char*>(value); *at != 0; ++at) {
+        char escape[8];
+        const char* named = *at == '\n' ? "\\n" : *at == '\r' ? "\\r" : *at == '\t' ? "\\t" : nullptr;
+        if (named == nullptr && (isControl(*at) || (*at >= 0x80 && !utf8))) {
+            snprintf(escape, sizeof escape, "\\x%02x", *at);
+            named = escape;
+        }
+        if (named != nullptr ? !shown.Append(TextView(named)) : !shown.Append(reinterpret_cast<const char*>(at), 1))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -183,13 +220,84 @@ bool unitAccountFor(const char* account, UnitAccount& unitAccount)
     return true;
 }
 
+const char* unitValueProblem(UnitValueKind kind, const char* value)
+{
+    for (const char* at = value; *at != 0; ++at) {
+        if (isControl(static_cast<unsigned char>(*at)))
+            return "it holds a line end or another control character";
+    }
+    if (!wellFormedUtf8(value))
+        return "it is not UTF-8";
+    size_t length = strlen(value);
+    if (kind == UnitValueKind::text)
+        return length > 0 && (value[0] == ' ' || value[length - 1] == ' ') ? "systemd trims its spaces" : nullptr;
+    if (value[0] != '/')
+        return "it is not an absolute path";
+    if (climbsUp(value))
+        return "it climbs up with \"..\"";
+    if (kind == UnitValueKind::command && strpbrk(value, "\"'\\") != nullptr)
+        return "systemd runs no command whose path holds a quote or a backslash";
+    return nullptr;
+}
+
+bool appendUnitValue(TextBuffer& unit, UnitValueKind kind, const char* value)
+{
+    bool quoted = kind != UnitValueKind::text;
+    if (quoted && !unit.Append(TextView("\"")))
+        return false;
+    char last = 0;
+    for (const char* at = value; *at != 0; ++at) {
+        last = *at;
+        bool escaped = quoted && (last == '"' || last == '\\');
+        if ((last == '%' && !unit.Append(TextView("%"))) || (escaped && !unit.Append(TextView("\\"))) ||
+            !unit.Append(at, 1))
+            return false;
+    }
+    if (quoted)
+        return unit.Append(TextView("\""));
+    // A final backslash would join the next line to this one: a space after it keeps it on its
+    // own, and systemd trims that space again.
+    return last != '\\' || unit.Append(TextView(" "));
+}
+
+bool unitValuesUsable(const ServiceRegistration& registration, RefusedUnitValue& refused)
+{
+    struct Value {
+        const char* setting;
+        UnitValueKind kind;
+        const char* value;
+    };
+    const char* workingFolder = registration.hardened ? registration.workingFolder : nullptr;
+    const Value values[] = {
+        {"Description=", UnitValueKind::text, registration.displayName},
+        {"ExecStart=", UnitValueKind::command, registration.executable},
+        {"ReadWritePaths=", UnitValueKind::path, workingFolder},
+    };
+    for (const Value& entry : values) {
+        if (entry.value == nullptr || (entry.kind == UnitValueKind::path && entry.value[0] == 0))
+            continue;
+        if (const char* problem = unitValueProblem(entry.kind, entry.value)) {
+            refused = RefusedUnitValue{entry.setting, entry.value, problem};
+            return false;
+        }
+    }
+    for (const char* name = registration.dependencies; name != nullptr && *name != 0; name += strlen(name) + 1) {
+        if (!usableDependency(name)) {
+            refused = RefusedUnitValue{"After=", name, "systemd takes no unit of that name"};
+            return false;
+        }
+    }
+    return true;
+}
+
 bool unitText(const ServiceRegistration& registration, UnitAccount& account, TextBuffer& unit)
 {
-    if (!AppendTexts(unit, "[Unit]\nDescription=") || !appendSettingValue(unit, registration.displayName) ||
-        !unit.Append(TextView("\n")) || !appendUnitList(unit, "After=", registration.dependencies) ||
+    if (!AppendTexts(unit, "[Unit]\nDescription=") ||
+        !appendUnitValue(unit, UnitValueKind::text, registration.displayName) || !unit.Append(TextView("\n")) ||
+        !appendUnitList(unit, "After=", registration.dependencies) ||
         !appendUnitList(unit, "Requires=", registration.dependencies) ||
         !unit.Append(TextView("\n[Service]\nType=notify\nExecStart=")) ||
-        !appendQuotedPath(unit, registration.executable, strlen(registration.executable)))
+        !appendUnitValue(unit, UnitValueKind::command, registration.executable))
         return false;
     // systemd kills a stop that takes longer than this; the launcher's own end comes first.
     char timeout[48];
@@ -203,4 +311,22 @@ bool unitText(const ServiceRegistration& registration, UnitAccount& account, Tex
                               : account.dynamic && !appendCacheFolder(unit, registration))
         return false;
     return unit.Append(TextView("\n\n[Install]\nWantedBy=multi-user.target\n"));
+}
+
+bool appendRefusedValue(TextBuffer& text, const RefusedUnitValue& refused)
+{
+    return AppendTexts(text, refused.setting, " '") && appendShownValue(text, refused.value) &&
+           AppendTexts(text, "': ", refused.problem);
+}
+
+bool onlyUnitNameCharacters(const char* name, const char* alsoTaken)
+{
+    for (const char* at = name; *at != 0; ++at) {
+        char c = *at;
+        bool taken = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     strchr(":_.-@", c) != nullptr || strchr(alsoTaken, c) != nullptr;
+        if (!taken)
+            return false;
+    }
+    return true;
 }

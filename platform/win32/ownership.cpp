@@ -38,6 +38,8 @@ const char* fileControlProblem(const char* path)
     return folder.length > 0 ? securityProblem(folder.CStr(), true, replaceRights) : nullptr;
 }
 
+const char* serviceFileControlProblem(const char* path, const char*) { return fileControlProblem(path); }
+
 const char* chainControlProblem(const char* path, TextBuffer& real)
 {
     char full[MAX_PATH];

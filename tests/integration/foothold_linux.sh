@@ -2,7 +2,8 @@
 # Runs as root against files another local account put in place (argument 1: a runtime's home): a
 # planted runtime library, class path entry or settings file is not taken, the start-up cache does
 # not hang from that account's folders, a folder swapped beneath a run changes nothing, and
-# /install writes no unit where that account could reach it.
+# /install writes no unit where that account could reach it and warns when an account other than
+# the service's own may change what the service runs.
 # SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 runtime_home=$1
@@ -191,24 +192,40 @@ units="$scratch/units"
 expect_contains "unit folder others may write: said" "another account may change the service manager's unit folder" \
   "$(rm -rf "$units" && mkdir -p "$units" && chmod 777 "$units" && install)"
 
-# Installed where only root may write; a warning when others may change what the service runs.
-while IFS='|' read -r what setup; do
+# Installed where only root may write; a warning when an account other than root and the one the
+# service runs as (User=, the /install word after the start word) may change what it runs,
+# whoever installs it. The other account may install too, into a unit folder of its own.
+while IFS='|' read -r what account installer warned setup; do
   rm -rf "$units" "$scratch/app/service.cfg"
   mkdir -p "$units"
   chmod 755 "$scratch/app"
+  chown root "$scratch/app/service"
   eval "$setup"
-  out=$(install)
+  # shellcheck disable=SC2086 # no account word for the default account
+  if [ "$installer" = other ]; then
+    chown "$other" "$units"
+    out=$(as_other env WYR_SYSTEMD_DIR="$units" "$scratch/app/service" /install demand $account)
+  else
+    out=$(install demand $account)
+  fi
   expect_eq "$what: installed" "0" "$?"
   expect_eq "$what: the unit" "$unit" "$(ls "$units")"
-  case $what in
-    "closed to others") expect_not_contains "$what: no warning" "another account may change" "$out" ;;
+  case $warned in
+    no) expect_not_contains "$what: no warning" "another account may change" "$out" ;;
     *) expect_contains "$what: warned" "runs what another account may change" "$out" ;;
   esac
   WYR_SYSTEMD_DIR="$units" "$scratch/app/service" /uninstall >/dev/null
-done <<'CASES'
-closed to others|:
-the executable's folder others may write|chmod 777 "$scratch/app"
-the settings file the other account's|touch "$scratch/app/service.cfg"; chown "$other" "$scratch/app/service.cfg"
+done <<CASES
+closed to others||root|no|:
+the executable's folder others may write||root|yes|chmod 777 "\$scratch/app"
+the settings file the other account's||root|yes|touch "\$scratch/app/service.cfg"; chown "\$other" "\$scratch/app/service.cfg"
+the executable the service account's own|$other|root|no|chown "\$other" "\$scratch/app/service"
+closed to others, run as the other account|$other|root|no|:
+the executable the other account's, run as root|LocalSystem|root|yes|chown "\$other" "\$scratch/app/service"
+the executable the other account's, run as a user of each run|virtual|root|yes|chown "\$other" "\$scratch/app/service"
+the executable the other account's, run as nobody|nobody|root|yes|chown "\$other" "\$scratch/app/service"
+the other account installs its executable to run as root||other|yes|chown "\$other" "\$scratch/app/service"
 CASES
 chmod 755 "$scratch/app"
+chown root "$scratch/app/service"
 finish

@@ -65,7 +65,7 @@ empty_message() {
     --log-size) echo "--log-size takes a size" ;;
     --log-files) echo "--log-files takes a number" ;;
     --main-module) echo "--main-module takes a module NAME or NAME/CLASS" ;;
-    --service-name) echo "the service name must not be empty" ;;
+    --service-name) echo "the service name '' holds characters other than" ;;
     --option | --classpath | --jvmdll | --module-path | --display-name | --description | --depends) echo - ;;
     *) echo "?" ;;
   esac

@@ -122,11 +122,16 @@ bare.jar signed.jar first.jar|Signed|yes
 bare.jar first.jar signed.jar|Hi|no
 CASES
 
-# Chinese texts travel through UTF-16 and back.
-LC_ALL=C.UTF-8 "$pack" -o chinese --service-name 服务 --description "中文说明" first.jar
+# Chinese texts travel through UTF-16 and back; a service name takes only what every service
+# manager takes, so a Chinese one is refused.
+LC_ALL=C.UTF-8 "$pack" -o chinese --display-name 服务 --description "中文说明" first.jar
 inspect=$(LC_ALL=C.UTF-8 "$pack" --inspect chinese)
-expect_contains "chinese name" "service name: 服务" "$inspect"
+expect_contains "chinese display name" "display name: 服务" "$inspect"
 expect_contains "chinese description" "description: 中文说明" "$inspect"
+output=$(LC_ALL=C.UTF-8 "$pack" -o chinese-name --service-name 服务 first.jar 2>&1)
+expect_eq "chinese service name: status" 1 $?
+expect_contains "chinese service name: message" "the service name '服务' holds characters other than" "$output"
+expect_eq "chinese service name: no output" "no" "$([ -e chinese-name ] && echo yes || echo no)"
 
 # ZIP64 records whose values fit 32 bits are read and their entries copied as they are: zip's
 # streamed output (ZIP64 end record, local extra field; with a pipe also a ZIP64 data

@@ -13,6 +13,11 @@ pack() {
   "$WYR_LINUX_DIR/wyr-pack" -o "$1" --launcher "$WYR_LINUX_DIR/wyr" --mainclass Nothing --service-name "$2" \
     --display-name "$3" --depends "$4" "$scratch/empty.jar" >/dev/null || fail "packing $2"
 }
+# systemd_reads UNIT SETTING: the value of SETTING as systemd itself read UNIT, from the dump of
+# the unit that systemd-analyze verify writes when it logs at debug level.
+systemd_reads() {
+  SYSTEMD_LOG_LEVEL=debug systemd-analyze verify --man=no "$1" 2>/dev/null | sed -n "s/^\t\t$2: //p"
+}
 # Dependencies that every systemd has, so that systemd-analyze can check the unit.
 pack "$app" wyr-unit "Unit test: 100% done \\" "systemd-journald/network-online.target"
 
@@ -36,7 +41,8 @@ install_section='
 
 [Install]
 WantedBy=multi-user.target'
-# The sandbox, which the executable's folder and the service's cache folder are let out of.
+# The sandbox, which only the service's cache folder is let out of (and its working folder, below):
+# not the executable's folder, which may hold other programs.
 # ProtectHome= hides the home folders unless the program lies in one of them.
 case $scratch in /home/* | /root/* | /run/user/*) protect_home=read-only ;; *) protect_home=yes ;; esac
 # shellcheck disable=SC2016 # $HOME stays as written: the unit file holds it so
@@ -64,7 +70,6 @@ CapabilityBoundingSet=
 AmbientCapabilities=
 UMask=0077
 ProtectHome='"$protect_home"'
-ReadWritePaths="'"$scratch"'/My Apps/100%% $HOME"
 CacheDirectory=wyr-unit
 Environment=XDG_CACHE_HOME=%C/wyr-unit'
 expected_unit="$plain_service$sandbox$install_section"
@@ -170,13 +175,21 @@ while IFS='|' read -r flag line kind; do
   rm -f "$app.cfg"
 done <<< "$hardening"
 
-# A working folder stays writable beside the executable's; one that does not exist yet must not
-# keep the unit from starting ("-"), so that the launcher can name it.
+# A working folder is writable, the executable's folder is not; one that does not exist yet must
+# not keep the unit from starting ("-"), so that the launcher can name it.
 printf 'workdir data\nworkdir ignored\n' > "$app.cfg"
 "$app" /install > /dev/null
-expect_eq "workdir: writable too, and may be missing" "ReadWritePaths=\"$scratch/My Apps/100%% \$HOME\" -\"$scratch/My Apps/100%% \$HOME/data\"" \
+expect_eq "workdir: writable alone, and may be missing" "ReadWritePaths=-\"$scratch/My Apps/100%% \$HOME/data\"" \
   "$(grep '^ReadWritePaths=' "$unit")"
 expect_eq "workdir: systemd-analyze verify" "" "$(systemd-analyze verify "$unit" 2>&1)"
+"$app" /uninstall > /dev/null
+# A working folder in a home folder: ProtectHome= would hide it, and a hidden folder cannot be
+# made writable, so the home folders become read-only instead.
+printf 'workdir /home/wyr-unit-data\n' > "$app.cfg"
+"$app" /install > /dev/null
+expect_eq "workdir in a home folder: the home folders read-only, it writable" \
+  "ProtectHome=read-only|ReadWritePaths=-\"/home/wyr-unit-data\"" \
+  "$(grep -e '^ProtectHome=' -e '^ReadWritePaths=' "$unit" | paste -sd '|')"
 "$app" /uninstall > /dev/null
 rm -f "$app.cfg"
 
@@ -230,14 +243,14 @@ expect_eq "virtual without the sandbox: its own cache folder" \
 "$app" /uninstall > /dev/null
 pack "$app" wyr-unit "Unit test: 100% done \\" "systemd-journald/network-online.target"
 
-# A program kept in a home folder: ProtectHome= hides none of it, so that its folder can be
-# writable; only tried where this account's home folder is one of those and may be written.
+# A program kept in a home folder: ProtectHome= hides none of it, so that a working folder there
+# can be writable; only tried where this account's home folder is one of those and may be written.
 case $HOME in /home/?* | /root | /root/*) home_scratch=$(mktemp -d "$HOME/.wyr-unit-test.XXXXXX" 2>/dev/null) ;; *) home_scratch="" ;; esac
 if [ -n "$home_scratch" ]; then
   cp "$app" "$home_scratch/app"
   "$home_scratch/app" /install > /dev/null
-  expect_eq "program in a home folder: the home folders read-only, its own writable" \
-    "ProtectHome=read-only|ReadWritePaths=\"$home_scratch\"" \
+  expect_eq "program in a home folder: the home folders read-only, its own folder not writable" \
+    "ProtectHome=read-only" \
     "$(grep -e '^ProtectHome=' -e '^ReadWritePaths=' "$unit" | paste -sd '|')"
   "$home_scratch/app" /uninstall > /dev/null
   rm -rf "$home_scratch"
@@ -251,38 +264,128 @@ expect_eq "relative folder: the link leads to the unit" "$expected_unit" \
 (cd "$scratch/from" && WYR_SYSTEMD_DIR=../relative "$app" /uninstall > /dev/null)
 expect_eq "relative folder: uninstall removes both" "" "$(find "$scratch/relative" -name '*.service')"
 
-# Names systemd takes and names it refuses, as the service's own or as a dependency; a refused
-# one writes nothing.
+# pack_named OUT NAME DEPENDENCIES: a package whose service name is NAME, also one that wyr-pack
+# refuses: packed under a stand-in of NAME's length, which is then changed in the launcher's
+# string blocks (UTF-16, the length before each text), as an old or altered package could hold it.
+pack_named() {
+  local stand_in
+  stand_in=$(printf 'Q%.0s' $(seq ${#2}))
+  pack "$1" "$stand_in" "Name test" "$3"
+  python3 - "$1" "$stand_in" "$2" <<'PY' || fail "renaming the service to '$2'"
+import sys
+path, old, new = sys.argv[1], sys.argv[2].encode("utf-16-le"), sys.argv[3].encode("utf-16-le")
+data = open(path, "rb").read()
+assert data.count(old) >= 1 and len(old) == len(new)
+open(path, "wb").write(data.replace(old, new))
+PY
+}
+
+# Service names every service manager takes, and dependencies systemd takes; the others are
+# refused whole, and nothing is written. ':' would have made CacheDirectory= a link, '@' a
+# template, '%' a specifier.
+refused_name="is refused: a service name takes only ASCII letters, digits, '-', '_' and '.', and starts with a letter or a digit."
+refused_value="is not installed: its systemd unit cannot hold a value safely:"
 # service name | dependencies | expected output
-names="wyr_a:b.c-d@e|systemd-fsck@dev-disk-by\\x2dlabel-x|Service 'wyr_a:b.c-d@e' installed successfully.
-my app||Service 'my app' install failed.
-wyr%d||Service 'wyr%d' install failed.
-wyr@||Service 'wyr@' install failed.
-@wyr||Service '@wyr' install failed.
-.wyr||Service '.wyr' install failed.
-wyr-dep|good/my dep|Service 'wyr-dep' install failed.
-wyr-dep|dep%n|Service 'wyr-dep' install failed.
-wyr-dep|x.target\\|Service 'wyr-dep' install failed."
+names="wyr_a.c-d|systemd-fsck@dev-disk-by\\x2dlabel-x|Service 'wyr_a.c-d' installed successfully.
+wyr_a:b|systemd-journald|Service name 'wyr_a:b' $refused_name
+my app||Service name 'my app' $refused_name
+wyr%d||Service name 'wyr%d' $refused_name
+wyr@||Service name 'wyr@' $refused_name
+wyr@x||Service name 'wyr@x' $refused_name
+@wyr||Service name '@wyr' $refused_name
+.wyr||Service name '.wyr' $refused_name
+-wyr||Service name '-wyr' $refused_name
+wyr-dep|good/my dep|Service 'wyr-dep' $refused_value After= 'my dep': systemd takes no unit of that name
+wyr-dep|dep%n|Service 'wyr-dep' $refused_value After= 'dep%n': systemd takes no unit of that name
+wyr-dep|x.target\\|Service 'wyr-dep' $refused_value After= 'x.target\\': systemd takes no unit of that name"
 mkdir -p "$scratch/names"
 while IFS='|' read -r name dependencies output; do
   rm -rf "$scratch/names/units"
   mkdir "$scratch/names/units"
-  pack "$scratch/names/app" "$name" "Name test" "$dependencies"
-  expect_eq "name '$name', dependencies '$dependencies'" "$output" \
-    "$(WYR_SYSTEMD_DIR="$scratch/names/units" "$scratch/names/app" /install)"
+  pack_named "$scratch/names/app" "$name" "$dependencies"
+  actual=$(WYR_SYSTEMD_DIR="$scratch/names/units" "$scratch/names/app" /install)
+  status=$?
+  expect_eq "name '$name', dependencies '$dependencies'" "$output" "$actual"
   case $output in
-    *failed*) expect_eq "name '$name', dependencies '$dependencies': nothing written" "" \
-                "$(ls -A "$scratch/names/units")" ;;
-    *) expect_eq "name '$name': the dependency as written" "Requires=$dependencies.service" \
-         "$(grep '^Requires=' "$scratch/names/units/$name.service" 2>&1)" ;;
+    *"installed successfully.")
+      expect_eq "name '$name': status" 0 "$status"
+      expect_eq "name '$name': the dependency as written" "Requires=$dependencies.service" \
+        "$(grep '^Requires=' "$scratch/names/units/$name.service" 2>&1)" ;;
+    *)
+      expect_eq "name '$name', dependencies '$dependencies': status" 1 "$status"
+      expect_eq "name '$name', dependencies '$dependencies': nothing written" "" "$(ls -A "$scratch/names/units")" ;;
   esac
 done <<< "$names"
 
 # systemd runs no executable whose path holds a quote or a backslash: no unit for one.
 mkdir -p "$scratch/it's"
 cp "$app" "$scratch/it's/app"
-expect_eq "quote in the path: output" "Service 'wyr-unit' install failed." "$("$scratch/it's/app" /install)"
+expect_eq "quote in the path: output" \
+  "Service 'wyr-unit' $refused_value ExecStart= '$scratch/it's/app': systemd runs no command whose path holds a quote or a backslash" \
+  "$("$scratch/it's/app" /install)"
 expect_eq "quote in the path: nothing written" "" "$(listing "$WYR_SYSTEMD_DIR" | grep -v multi-user.target.wants)"
+
+# Hostile values in the unit: each one that systemd can read back comes back as it was given
+# (read from systemd's own dump of the unit), and one that it cannot is refused, named with its
+# setting, and no unit is written. The first case is the one that once added lines of its own to
+# the unit: a quote and line ends in the expanded workdir. EVIL is in /install's environment;
+# the settings file's lines are separated by ";"; EVIL and the expected text are read by printf's %b.
+# settings file lines | EVIL | "read" or "refused" | the value read back, or the refusal after the message
+while IFS='|' read -r lines evil kind expected; do
+  evil=$(printf '%b' "$evil")
+  expected=$(printf '%b' "$expected")
+  expected=${expected//@APP_DIR@/$scratch/My Apps/100% \$HOME}
+  tr ';' '\n' <<<"$lines" > "$app.cfg"
+  actual=$(EVIL=$evil "$app" /install)
+  status=$?
+  if [ "$kind" = refused ]; then
+    expect_eq "'$lines' '$evil': refused" "Service 'wyr-unit' $refused_value $expected" "$actual"
+    expect_eq "'$lines' '$evil': status" 1 "$status"
+    expect_eq "'$lines' '$evil': nothing written" "" "$(listing "$WYR_SYSTEMD_DIR" | grep -v multi-user.target.wants)"
+  else
+    expect_eq "'$lines' '$evil': status" 0 "$status"
+    expect_eq "'$lines' '$evil': systemd-analyze verify" "" "$(systemd-analyze verify "$unit" 2>&1)"
+    expect_eq "'$lines' '$evil': systemd reads it back" "$expected" "$(systemd_reads "$unit" ReadWritePaths)"
+    expect_eq "'$lines' '$evil': the rest of the unit" "$expected_unit" "$(grep -v '^ReadWritePaths=' "$unit")"
+    "$app" /uninstall > /dev/null
+  fi
+done <<'CASES'
+workdir %EVIL%|/srv/x" "/\nExecStartPre=+/bin/sh -c id\nUser=root|refused|ReadWritePaths= '/srv/x" "/\\nExecStartPre=+/bin/sh -c id\\nUser=root': it holds a line end or another control character
+workdir /srv/trailing\||read|-/srv/trailing\\
+workdir /srv/a"b\c 'q' 100% $HOME \x41 ${X}||read|-/srv/a"b\\c 'q' 100% $HOME \\x41 ${X}
+workdir /srv/中文 目录||read|-/srv/中文 目录
+workdir /srv/%EVIL%|a\tb|refused|ReadWritePaths= '/srv/a\\tb': it holds a line end or another control character
+workdir /srv/%EVIL%|x\x1b[31mred|refused|ReadWritePaths= '/srv/x\\x1b[31mred': it holds a line end or another control character
+workdir /srv/%EVIL%|caf\xe9|refused|ReadWritePaths= '/srv/caf\\xe9': it is not UTF-8
+workdir ../data||refused|ReadWritePaths= '@APP_DIR@/../data': it climbs up with ".."
+env BASE=/srv/base;workdir %BASE%/data||read|-/srv/base/data
+env BASE=/srv/one;env BASE=%BASE%/two;workdir %BASE%||read|-/srv/one/two
+CASES
+rm -f "$app.cfg"
+
+# The display name is free text to the line's end: kept as given, or refused when systemd would
+# not read it back so. Both fields are read by printf's %b.
+# display name | "read" or the refusal after the message
+while IFS='|' read -r display expected; do
+  display=$(printf '%b' "$display")
+  expected=$(printf '%b' "$expected")
+  pack "$app" wyr-unit "$display" ""
+  actual=$("$app" /install)
+  if [ "$expected" = read ]; then
+    expect_eq "display name '$display': installed" "Service 'wyr-unit' installed successfully." "$actual"
+    expect_eq "display name '$display': systemd reads it back" "$display" "$(systemd_reads "$unit" Description)"
+    "$app" /uninstall > /dev/null
+  else
+    expect_eq "display name '$display': refused" "Service 'wyr-unit' $refused_value $expected" "$actual"
+    expect_eq "display name '$display': nothing written" "" "$(listing "$WYR_SYSTEMD_DIR" | grep -v multi-user.target.wants)"
+  fi
+done <<'CASES'
+Uses "quotes" 'and' $VARS \\x41 %n 100%% 中文 \\|read
+ leading space|Description= ' leading space': systemd trims its spaces
+trailing space |Description= 'trailing space ': systemd trims its spaces
+two\nlines|Description= 'two\\nlines': it holds a line end or another control character
+CASES
+pack "$app" wyr-unit "Unit test: 100% done \\" "systemd-journald/network-online.target"
 
 # A unit of that name that someone else wrote stays as it was.
 printf '[Unit]\nDescription=theirs\n' > "$unit"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Texts beyond the ANSI code page under wine's English locale (code page 1252): messages in both
-# languages, on a pipe and on a console, a service with a Chinese name, and --ansi-code-page.
+# languages, on a pipe and on a console, a service with a Chinese display name and description,
+# and --ansi-code-page.
 # SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
 cd "$scratch" || exit 1
@@ -11,6 +12,8 @@ double="$WYR_WIN64_DIR/tests/fixtures/jvm_double/plain/jvm.dll"
 "$(dirname "$WYR_WINE")/wineserver" -p >/dev/null 2>&1 || true
 
 name="服务$$"
+# Service names take ASCII alone, as every service manager does.
+service="wyr-unicode-$$"
 folder="$scratch/应用 王"
 mkdir -p "$folder/rt"
 cp "$double" "$folder/rt/jvm.dll"
@@ -23,7 +26,7 @@ winfolder=$(winpath "$folder")
 for variant in utf8 ansi; do
   flags=(); [ "$variant" = ansi ] && flags=(--ansi-code-page)
   "$pack" -o "$folder/$variant.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" "${flags[@]}" --mainclass app.Main \
-    --jvmdll "$winfolder\\rt\\jvm.dll" --service-name "$name-$variant" --display-name "wyr $name $variant" \
+    --jvmdll "$winfolder\\rt\\jvm.dll" --service-name "$service-$variant" --display-name "wyr $name $variant" \
     --description "描述 $name" app.jar ||
     fail "packing $variant"
 done
@@ -84,20 +87,19 @@ PY
 # Chinese case, naming the same service.
 mkdir plain
 cp "$folder/utf8.exe" plain/utf8.exe
-# Messages in both languages carry the name intact; without the UTF-8 code page it cannot be
-# written in 1252 and the English text shows question marks.
+# Messages in both languages carry the name intact, with the UTF-8 code page or without it.
 # locale | executable | message language | name as written
 while IFS='|' read -r locale exe language shown; do
   run "$locale" "$exe" /status
   expect_eq "$locale $exe: not installed" "$(message 284 "$language" "$shown")" "$out"
   expect_eq "$locale $exe: status" 1 "$status"
 done <<CASES
-C.UTF-8|$folder/utf8.exe|1033|$name-utf8
-zh_CN.UTF-8|plain/utf8.exe|2052|$name-utf8
-C.UTF-8|$folder/ansi.exe|1033|??$$-ansi
+C.UTF-8|$folder/utf8.exe|1033|$service-utf8
+zh_CN.UTF-8|plain/utf8.exe|2052|$service-utf8
+C.UTF-8|$folder/ansi.exe|1033|$service-ansi
 CASES
 # A console decodes by its own code page (437 here), whatever the process's ANSI one is.
-expect_eq "console: the name intact" "$(message 284 1033 "$name-utf8")" "$(on_console "$folder/utf8.exe" /status)"
+expect_eq "console: the name intact" "$(message 284 1033 "$service-utf8")" "$(on_console "$folder/utf8.exe" /status)"
 # A console wraps long lines: the checks below join them again.
 # The search's explanation on standard error, naming a path in the same folder.
 "$pack" -o "$folder/trace.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --mainclass app.Main --jre-order c \
@@ -128,24 +130,24 @@ cleanup() { wine_run plain/utf8.exe /stop >/dev/null; wine_run plain/utf8.exe /u
 trap cleanup EXIT
 run C.UTF-8 "$folder/utf8.exe" /install
 # Wine's manager refuses the flag that counts non-crash failures; /install says so on a line of its own.
-expect_eq "install" "$(message 273 1033 "$name-utf8")" "$(head -1 <<<"$out")"
-wine_run reg query "HKLM\\System\\CurrentControlSet\\Services\\$name-utf8" /v ImagePath >/dev/null ||
-  fail "no service key named $name-utf8"
+expect_eq "install" "$(message 273 1033 "$service-utf8")" "$(head -1 <<<"$out")"
+wine_run reg query "HKLM\\System\\CurrentControlSet\\Services\\$service-utf8" /v ImagePath >/dev/null ||
+  fail "no service key named $service-utf8"
 # The texts it was registered with, as the registry holds them (exported in UTF-16).
 wine_run regedit /E "$(winpath "$scratch/service.reg")" \
-  "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\$name-utf8" >/dev/null
+  "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\$service-utf8" >/dev/null
 registered=$(iconv -f UTF-16 -t UTF-8 "$scratch/service.reg" | strip_cr)
 expect_contains "display name" "\"DisplayName\"=\"wyr $name utf8\"" "$registered"
 expect_contains "description" "\"Description\"=\"描述 $name\"" "$registered"
 run C.UTF-8 "$folder/utf8.exe" /start
 case $out in
-  "$(message 277 1033 "$name-utf8")" | "$(message 280 1033 "$name-utf8")") ;;
+  "$(message 277 1033 "$service-utf8")" | "$(message 280 1033 "$service-utf8")") ;;
   *) fail "start: $out" ;;
 esac
 # await_state WHAT ID: asks /status until it answers message ID, for at most 20 seconds.
 await_state() {
   local expected
-  expected=$(message "$2" 1033 "$name-utf8")
+  expected=$(message "$2" 1033 "$service-utf8")
   for _ in $(seq 40); do
     run C.UTF-8 "$folder/utf8.exe" /status
     [ "$out" = "$expected" ] && break
@@ -157,5 +159,5 @@ await_state running 277
 run C.UTF-8 "$folder/utf8.exe" /stop
 await_state stopped 279
 run zh_CN.UTF-8 plain/utf8.exe /uninstall
-expect_eq "uninstall, in Chinese" "$(message 275 2052 "$name-utf8")" "$out"
+expect_eq "uninstall, in Chinese" "$(message 275 2052 "$service-utf8")" "$out"
 finish

@@ -1,6 +1,8 @@
-// The service settings' values as the launcher reads them and wyr-pack checks its flags against: stop_timeout, restart, service_hardening.
+// The service settings' values as the launcher reads them and wyr-pack checks its flags against: stop_timeout, restart, service_hardening, the service name.
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "config/limits.h"
 #include "config/setting_values.h"
@@ -67,4 +69,31 @@ TEST(SettingValues, RestartAndHardeningTakeTheirTwoWordsInAnyLetterCase)
     EXPECT_FALSE(parseRestart(nullptr, value));
     EXPECT_FALSE(parseServiceHardening(nullptr, value));
     EXPECT_TRUE(value);
+}
+
+// The characters that systemd's unit names and cache folders and Windows' service names all take
+// as they stand; ':' made a unit's CacheDirectory= a link, '@' a template, a leading '-' an option.
+TEST(SettingValues, ServiceNamesTakeOnlyWhatEveryServiceManagerTakes)
+{
+    const std::string longest(serviceNameRoom, 'n');
+    struct Case {
+        std::string name;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"wyr", true},      {"my-app_2.service", true},
+        {"A", true},        {"9lives", true},
+        {longest, true},    {longest + "n", false},
+        {"", false},        {"a:b", false},
+        {"a@b", false},     {"a b", false},
+        {"a/b", false},     {"a\\b", false},
+        {"-a", false},      {"_a", false},
+        {".hidden", false}, {"a\nb", false},
+        {"a%i", false},     {"a$b", false},
+        {"a\"b", false},    {"\xe6\x9c\x8d\xe5\x8a\xa1", false},
+        {"a\x7f", false},   {"a\tb", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(usableServiceName(c.name.c_str()), c.usable) << c.name;
+    EXPECT_FALSE(usableServiceName(nullptr));
 }

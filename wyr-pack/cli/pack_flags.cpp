@@ -111,7 +111,7 @@ static_assert(everySettingFlagHasHelp(), "one help line for each setting flag");
 
 // The service flags' lines, in the order of serviceTextFlags.
 constexpr ValueHelp serviceFlagHelp[] = {
-    {"NAME", "the service name (default wyr)"},
+    {"NAME", "the service name (default wyr): ASCII letters, digits, '-', '_' and '.'"},
     {"TEXT", "the name service lists show"},
     {"TEXT", "the service description"},
     {"A/B", "the services that must run first, separated by '/'"},

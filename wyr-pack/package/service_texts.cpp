@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/package/service_texts.h"
 
+#include "config/setting_values.h"
+#include "wyr-pack/io/console_output.h"
 #include "wyr-pack/io/wide_text.h"
 
 const char* const serviceTextFlags[serviceTextCount] = {"--service-name", "--display-name", "--description",
@@ -20,13 +22,15 @@ bool prepareServiceTexts(const PackOptions& options, std::u16string (&units)[ser
             return false;
         }
         if (index == 0) {
-            if (text.empty() || text.find_first_of("/\\") != std::string::npos) {
-                problem = "the service name must not be empty or hold '/' or '\\'";
-                return false;
-            }
             if (text.size() > serviceTextRoom[0]) {
                 problem = "the service name is " + std::to_string(text.size()) + " bytes, more than " +
                           std::to_string(serviceTextRoom[0]);
+                return false;
+            }
+            if (!usableServiceName(text.c_str())) {
+                problem = "the service name " + inQuotes(text) +
+                          " holds characters other than ASCII letters, digits, '-', '_' and '.', or does not start"
+                          " with a letter or a digit";
                 return false;
             }
         }
