@@ -117,10 +117,13 @@ bin/C:escaped-drive-relative
 ENTRIES
 rm -rf hostile
 
-# Ctrl+C while the runtime is linked: the folder being built goes, and the packager ends by the signal.
-interrupt_while_writing INT out stderr "$pack" --runtime "$jdk17" -o out app.jar
-expect_eq "interrupted: status" 130 "$interrupted_status"
-expect_contains "interrupted: message" "wyr-pack: interrupted; out was not written" "$(cat stderr)"
-[ -e out ] && fail "interrupted: out was written"
-expect_eq "interrupted: nothing left" "" "$(find . -name '.wyr-pack-*')"
+# A request to end while the runtime is linked (Ctrl+C, a closed terminal): the folder being built
+# goes, and the packager ends by the signal.
+for signal in INT HUP; do
+  interrupt_while_writing "$signal" out stderr "$pack" --runtime "$jdk17" -o out app.jar
+  expect_eq "SIG$signal: status" "$((128 + $(kill -l "$signal")))" "$interrupted_status"
+  expect_contains "SIG$signal: message" "wyr-pack: interrupted; out was not written" "$(cat stderr)"
+  [ -e out ] && fail "SIG$signal: out was written"
+  expect_eq "SIG$signal: nothing left" "" "$(find . -name '.wyr-pack-*')"
+done
 finish
