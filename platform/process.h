@@ -1,4 +1,4 @@
-// What the launcher needs to know about its own process: file, start folder, environment, locale.
+// What the launcher needs to know about its own process: file, start folder, environment, locale, end requests.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
@@ -31,6 +31,12 @@ TextBuffer currentDirectory();
 
 // Takes the variable out of this process's environment and so out of that of the processes it starts.
 void removeEnvironment(const char* name);
+
+// The signals by which the user, the terminal or the system asks a console program to end,
+// which a program that must tidy up first may catch and then end by: on POSIX a hang-up, Ctrl+C,
+// Ctrl+\, a closed pipe and termination; Windows' C runtime raises Ctrl+C and termination alone.
+extern const int endRequestSignals[];
+extern const int endRequestSignalCount;
 
 // A number that no other running process has, for private temporary names.
 uint32_t currentProcessNumber();

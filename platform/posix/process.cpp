@@ -4,6 +4,7 @@
 
 #include <limits.h>
 #include <locale.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 extern char** environ;
 
 const int32_t pathBufferSize = PATH_MAX;
+
+const int endRequestSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+const int endRequestSignalCount = static_cast<int>(sizeof endRequestSignals / sizeof endRequestSignals[0]);
 
 namespace {
 

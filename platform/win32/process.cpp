@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/process.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "platform/win32/windows_api.h"
 
 const int32_t pathBufferSize = MAX_PATH;
+
+const int endRequestSignals[] = {SIGINT, SIGTERM};
+const int endRequestSignalCount = static_cast<int>(sizeof endRequestSignals / sizeof endRequestSignals[0]);
 
 void initialiseProcessLocale() {}
 

@@ -69,10 +69,61 @@ cp "$pack" wyr-pack-1.0
 output=$(./wyr-pack-1.0 --runtime "$jdk17" --launcher "$WYR_LINUX_DIR/wyr" --add-modules no.such.module -o out app.jar 2>&1)
 expect_contains "renamed wyr-pack: the JDK's jlink ran" "jlink failed (exit status 1): Error: Module no.such.module not found" "$output"
 
-# Ctrl+C while the runtime is linked: the folder being built goes, and the packager ends by the signal.
-interrupt_while_writing INT out stderr "$pack" --runtime "$jdk17" -o out app.jar
-expect_eq "interrupted: status" 130 "$interrupted_status"
-expect_contains "interrupted: message" "wyr-pack: interrupted; out was not written" "$(cat stderr)"
-[ -e out ] && fail "interrupted: out was written"
-expect_eq "interrupted: nothing left" "" "$(find . -name '.wyr-pack-*')"
+# A hostile JDK: one of its jmods holds an entry whose name leads out of the runtime that jlink
+# writes, or would on Windows. The trusted local jlink is never run on it: the run stops naming the
+# jmod and the entry, and nothing is written, inside the scratch folder or out of it.
+mkdir -p hostile/jmods
+cp "$jdk17/release" hostile/
+ln -s "$jdk17"/jmods/*.jmod hostile/jmods/
+# plant_entry JMOD NAME: JMOD, a copy of the JDK's, with one more entry NAME after the real ones.
+plant_entry() {
+  rm -f "hostile/jmods/$1"
+  python3 - "$jdk17/jmods/$1" "hostile/jmods/$1" "$2" <<'PY'
+import sys, zipfile
+source, target, name = sys.argv[1:]
+with open(source, "rb") as original:
+    header = original.read(4)
+with open(target, "wb") as out:
+    out.write(header)
+    with zipfile.ZipFile(source) as old, zipfile.ZipFile(out, "w") as new:
+        for info in old.infolist():
+            new.writestr(info, old.read(info))
+        new.writestr(zipfile.ZipInfo(name), b"planted\n")
+PY
+}
+# The entry, in the jmod of a module the run links. $scratch makes the absolute names land
+# here, not elsewhere, when a jlink follows them.
+while read -r entry; do
+  eval "entry=\"$entry\""
+  plant_entry java.transaction.xa.jmod "$entry"
+  output=$("$pack" --runtime hostile --jlink "$jdk17" --add-modules java.transaction.xa -o out app.jar 2>&1)
+  expect_eq "$entry: status" 1 $?
+  expect_contains "$entry: message" \
+    "the jmod 'hostile/jmods/java.transaction.xa.jmod' holds the entry '$entry', a name that could lead out of" \
+    "$output"
+  [ -e out ] && fail "$entry: out was written"
+  expect_eq "$entry: nothing left" "" "$(find . -name '.wyr-pack-*')"
+  expect_eq "$entry: nothing planted" "" "$(find "$scratch" -name "escaped*")"
+  rm -rf out "$scratch"/escaped*
+done <<'ENTRIES'
+conf/../../../escaped-up
+legal/../../../escaped-legal
+lib\..\..\..\escaped-backslash
+conf/..\..\..\escaped-mixed
+$scratch/escaped-absolute
+conf/$scratch/escaped-rooted
+bin/C:/escaped-drive
+bin/C:escaped-drive-relative
+ENTRIES
+rm -rf hostile
+
+# A request to end while the runtime is linked (Ctrl+C, a closed terminal): the folder being built
+# goes, and the packager ends by the signal.
+for signal in INT HUP; do
+  interrupt_while_writing "$signal" out stderr "$pack" --runtime "$jdk17" -o out app.jar
+  expect_eq "SIG$signal: status" "$((128 + $(kill -l "$signal")))" "$interrupted_status"
+  expect_contains "SIG$signal: message" "wyr-pack: interrupted; out was not written" "$(cat stderr)"
+  [ -e out ] && fail "SIG$signal: out was written"
+  expect_eq "SIG$signal: nothing left" "" "$(find . -name '.wyr-pack-*')"
+done
 finish

@@ -120,6 +120,34 @@ app/runtime/release 0o100$(stat -c %a app17/runtime/release)" "$listing"
   expect_contains "$archive: unpacked, it runs" "java.home=$scratch/unpacked/app/runtime" "$("${bare_env[@]}" unpacked/app/app /test 2>&1)"
 done
 
+# jlink's command line, as a JDK whose jlink records it before running the real one: the JDK's own
+# modules, or another JDK's jmods; no debug information, header files or man pages; compressed.
+# recording_jdk FOLDER JDK: FOLDER is JDK as far as its release file and tools go.
+recording_jdk() {
+  mkdir -p "$1/bin"
+  cp "$2/release" "$1/"
+  printf '#!/bin/sh\necho "$*" >> "%s/jlink.calls"\nexec "%s/bin/jlink" "$@"\n' "$scratch/$1" "$2" > "$1/bin/jlink"
+  printf '#!/bin/sh\nexec "%s/bin/jdeps" "$@"\n' "$2" > "$1/bin/jdeps"
+  chmod +x "$1/bin/jlink" "$1/bin/jdeps"
+}
+jdk17=/usr/lib/jvm/java-17-openjdk-amd64
+recording_jdk rec17 "$jdk17"
+recording_jdk rec25 "$jdk25"
+# runtime | wyr-pack flags | recorder | jlink's arguments (TEMP the temporary folder); jlink adds the
+# modules that those it is given require
+while IFS='|' read -r runtime flags recorder expected; do
+  rm -rf pinned "$recorder/jlink.calls"
+  eval "\"\$pack\" --runtime \"$runtime\" $flags -o pinned app.jar"
+  expect_eq "$runtime $flags: status" 0 $?
+  expect_eq "$runtime $flags: jlink's command line" "--list-plugins
+$expected" "$(sed 's/\.wyr-pack-[0-9a-f]*\.tmp/TEMP/' "$recorder/jlink.calls")"
+done <<CASES
+rec17||rec17|--add-modules java.base,java.sql --strip-debug --no-header-files --no-man-pages --compress=2 --generate-cds-archive --output ./TEMP/runtime
+$jdk17|--jlink rec17|rec17|--module-path $jdk17/jmods --add-modules java.base,java.sql --strip-debug --no-header-files --no-man-pages --compress=2 --generate-cds-archive --output ./TEMP/runtime
+rec25|--add-modules jdk.zipfs|rec25|--add-modules java.base,java.net.http,java.sql,jdk.zipfs --strip-debug --no-header-files --no-man-pages --compress=zip-6 --generate-cds-archive --output ./TEMP/runtime
+CASES
+rm -rf pinned
+
 # A plain package has no runtime beside it.
 "$pack" -o plain app.jar
 expect_contains "--inspect without a runtime" "bundled runtime: none" "$("$pack" --inspect plain)"

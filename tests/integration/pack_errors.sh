@@ -183,10 +183,11 @@ expect_eq "read-only OUT: message" "wyr-pack: 'locked' exists and is read-only; 
 expect_eq "read-only OUT kept" "$sum" "$(md5sum < locked)"
 expect_eq "read-only OUT: no leftovers" "$before" "$(listing)"
 
-# SIGTERM or SIGINT halfway through writing removes the temporary file, and nothing appears at
-# OUT.
+# A request to end halfway through writing (Ctrl+C or Ctrl+\, a closed terminal or pipe, a
+# termination) removes the temporary file, and nothing appears at OUT. No core file either.
+ulimit -c 0
 make_sparse_jar big.jar 512
-for signal in TERM INT; do
+for signal in TERM INT HUP QUIT PIPE; do
   before=$(listing)
   interrupt_while_writing "$signal" big.out "$scratch/stderr" "$pack" -o big.out --mainclass Big big.jar
   expect_eq "SIG$signal: ended by the signal" "$((128 + $(kill -l "$signal")))" "$interrupted_status"

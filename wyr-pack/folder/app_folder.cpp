@@ -8,6 +8,7 @@
 
 #include "wyr-pack/folder/folder_archive.h"
 #include "wyr-pack/folder/java_tools.h"
+#include "wyr-pack/folder/jmod_names.h"
 #include "wyr-pack/io/console_output.h"
 #include "wyr-pack/io/file_io.h"
 #include "wyr-pack/io/interruption.h"
@@ -176,6 +177,12 @@ int runFolder(const PackOptions& options, const FolderExtras& extras)
     added.insert(added.end(), extras.modules.begin(), extras.modules.end());
     takeApplicationModules(options, added, applicationModules, settings);
     if (!findModules(jlink, runtime, options.jars, added, modules, problem))
+        return failure(problem);
+    // jlink writes some jmod entries out as files under their own names, whichever JDK the jmods
+    // came from: a hostile one must not make the trusted jlink write elsewhere.
+    std::vector<std::string> modulePath = {narrowName(nativePath(options.runtime) / "jmods")};
+    modulePath.insert(modulePath.end(), applicationModules.begin(), applicationModules.end());
+    if (!checkJmodNames(modulePath, problem))
         return failure(problem);
 
     TemporaryFolder building;

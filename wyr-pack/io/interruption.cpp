@@ -1,10 +1,10 @@
-// Ctrl+C and termination requests while packaging: noted, so that the run stops where it is and removes its temporary file.
+// Requests to end while packaging (Ctrl+C, a closed terminal, termination): noted, so that the run stops where it is and removes its temporary file.
 // SPDX-License-Identifier: Apache-2.0
 #include "wyr-pack/io/interruption.h"
 
 #include <signal.h>
 
-#include <initializer_list>
+#include "platform/process.h"
 
 namespace {
 
@@ -21,7 +21,9 @@ void note(int signal)
 
 void watchInterruptions()
 {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int index = 0; index < endRequestSignalCount; ++index) {
+        int signal = endRequestSignals[index];
+        // A signal ignored by whoever started wyr-pack (nohup's SIGHUP) stays ignored.
         if (::signal(signal, note) == SIG_IGN)
             ::signal(signal, SIG_IGN);
     }

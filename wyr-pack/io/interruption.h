@@ -1,9 +1,10 @@
-// Ctrl+C and termination requests while packaging: noted, so that the run stops where it is and removes its temporary file.
+// Requests to end while packaging (Ctrl+C, a closed terminal, termination): noted, so that the run stops where it is and removes its temporary file.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Notes SIGINT and SIGTERM (on Windows, Ctrl+C arrives as SIGINT) instead of
-// ending the process; a signal the caller set to be ignored stays ignored.
+// Notes the signals by which the user, the terminal or the system asks the program to end
+// (on Windows, Ctrl+C arrives as SIGINT) instead of ending the process; a signal the caller
+// set to be ignored stays ignored.
 void watchInterruptions();
 
 // The signal that arrived, or 0.
