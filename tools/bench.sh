@@ -259,9 +259,10 @@ printf '%-10s %10s %10s %10s %10s %10s %10s\n' hello "$(divide "$plain_wall" 100
   "$(divide "$plain_cpu" 1000000 %.0f)" "$(divide "$second_wall" 1000000 %.0f)" "$(divide "$second_cpu" 1000000 %.0f)" \
   "$(divide "$first_wall" 1000000 %.0f)" "$(divide "$first_cpu" 1000000 %.0f)"
 
-# Every launcher, on every target, has the same budget: what a package adds to its application.
-stub_budget=$((64 * 1024))
-echo "== stub sizes"
+# Every launcher, on every target, has the same limit, the build's: what a package adds to its application.
+stub_budget=$(sed -n 's/^WYR_LAUNCHER_SIZE_LIMIT:INTERNAL=//p' "$build/linux/CMakeCache.txt")
+[ -n "$stub_budget" ] || { echo "bench: no WYR_LAUNCHER_SIZE_LIMIT in $build/linux/CMakeCache.txt"; exit 1; }
+echo "== launcher sizes"
 stubs=()
 while read -r _ preset _ _ console windowless _; do
   stubs+=("$preset/$console")
@@ -271,7 +272,8 @@ for stub in "${stubs[@]}"; do
   if [ -f "$build/$stub" ]; then
     size=$(stat -c %s "$build/$stub")
     verdict=$([ "$size" -le "$stub_budget" ] && echo within || echo OVER)
-    printf '%-16s %7d bytes, budget %7d (%s)\n' "$stub" "$size" "$stub_budget" "$verdict"
+    printf '%-16s %7d bytes, limit %7d, %6d to spare (%s)\n' "$stub" "$size" "$stub_budget" \
+      $((stub_budget - size)) "$verdict"
   else
     printf '%-16s not built\n' "$stub"
   fi
