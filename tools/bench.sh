@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmark: the packaged demo's /test against java -cp and a bare JNI host, alternating; the stub sizes; wyr-pack's peak memory.
+# Benchmark: the packaged demo's /test against java -cp and a bare JNI host, alternating; the launchers' sizes against their limit; wyr-pack's peak memory.
 # SPDX-License-Identifier: Apache-2.0
 set -eEu
 # A step that fails stops the benchmark with its line and command named, never silently: the
