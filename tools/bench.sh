@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Benchmark: the packaged demo's /test against java -cp and a bare JNI host, alternating; the stub sizes; wyr-pack's peak memory.
+# Benchmark: the packaged demo's /test against java -cp and a bare JNI host, alternating; the launchers' sizes against their limit; wyr-pack's peak memory.
 # SPDX-License-Identifier: Apache-2.0
-set -eu
+set -eEu
+# A step that fails stops the benchmark with its line and command named, never silently: the
+# failing command's own output may have been sent away.
+failed_step=""
+trap 'failed_step="line $LINENO: $BASH_COMMAND"' ERR
+# The wine server this run keeps up, stopped at the end.
+kept_wineserver=""
+finish() {
+  local status=$?
+  [ -z "$kept_wineserver" ] || "$kept_wineserver" -k >/dev/null 2>&1 || true
+  [ "$status" = 0 ] || echo "bench: stopped with status $status${failed_step:+ at $failed_step}" >&2
+}
+trap finish EXIT
 build=$(realpath "${1:-build}")
 runs=${BENCH_RUNS:-51}
 java_home=${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}
@@ -127,6 +139,9 @@ alternate() {
     "$(median <<<"${cpus[packaged]}")"
 }
 
+# list_folder FOLDER: its entries; none while the first packaged run has not made it yet.
+list_folder() { if [ -d "$1" ]; then ls -A "$1"; fi; }
+
 # settle FOLDER: until the start-up cache's helpers there have finished, so that no build runs
 # beside a timed run.
 settle() { bash "$(dirname "$0")/wait-cache-helpers.sh" "$1" || true; }
@@ -160,14 +175,14 @@ cache_bench() {
     local expected got
     expected=$($runner "$java" -cp "$classpath" "${app_main[$app]}" -e "$script" 2>&1)
     local before family
-    before=$(ls -A "$folder" 2>/dev/null)
+    before=$(list_folder "$folder")
     for pass in first second; do
       got=$($runner "$exe" /test -e "$script" 2>&1)
       [ "$got" = "$expected" ] || { echo "$app: $pass run printed '$got', java -cp '$expected'"; return 1; }
       settle "$folder"
     done
     # The archives of this executable and runtime share the start of their names.
-    family=$(comm -13 <(echo "$before") <(ls -A "$folder" 2>/dev/null) | head -1 | cut -c1-16)
+    family=$(comm -13 <(echo "$before") <(list_folder "$folder") | head -1 | cut -c1-16)
     [ -n "$family" ] || { echo "$app: no archive was made in $folder"; return 1; }
     # shellcheck disable=SC2317 # alternate runs them
     run_plain() { "$@" ${runner:+"$runner"} "$java" -cp "$classpath" "${app_main[$app]}" -e "$script"; }
@@ -244,9 +259,10 @@ printf '%-10s %10s %10s %10s %10s %10s %10s\n' hello "$(divide "$plain_wall" 100
   "$(divide "$plain_cpu" 1000000 %.0f)" "$(divide "$second_wall" 1000000 %.0f)" "$(divide "$second_cpu" 1000000 %.0f)" \
   "$(divide "$first_wall" 1000000 %.0f)" "$(divide "$first_cpu" 1000000 %.0f)"
 
-# Every launcher, on every target, has the same budget: what a package adds to its application.
-stub_budget=$((64 * 1024))
-echo "== stub sizes"
+# Every launcher, on every target, has the same limit, the build's: what a package adds to its application.
+stub_budget=$(sed -n 's/^WYR_LAUNCHER_SIZE_LIMIT:INTERNAL=//p' "$build/linux/CMakeCache.txt")
+[ -n "$stub_budget" ] || { echo "bench: no WYR_LAUNCHER_SIZE_LIMIT in $build/linux/CMakeCache.txt"; exit 1; }
+echo "== launcher sizes"
 stubs=()
 while read -r _ preset _ _ console windowless _; do
   stubs+=("$preset/$console")
@@ -256,7 +272,8 @@ for stub in "${stubs[@]}"; do
   if [ -f "$build/$stub" ]; then
     size=$(stat -c %s "$build/$stub")
     verdict=$([ "$size" -le "$stub_budget" ] && echo within || echo OVER)
-    printf '%-16s %7d bytes, budget %7d (%s)\n' "$stub" "$size" "$stub_budget" "$verdict"
+    printf '%-16s %7d bytes, limit %7d, %6d to spare (%s)\n' "$stub" "$size" "$stub_budget" \
+      $((stub_budget - size)) "$verdict"
   else
     printf '%-16s not built\n' "$stub"
   fi
@@ -279,7 +296,7 @@ else
     "$wineserver" -w >/dev/null 2>&1 || true
   fi
   "$wineserver" -p >/dev/null 2>&1 || true
-  trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+  kept_wineserver=$wineserver
   "$build/linux/wyr-pack" -o "$work/hello.exe" --launcher "$build/win64/wyr.exe" --mainclass hello.Hello \
     --jvmdll "$(winpath "$windows_jdk")\\bin\\server\\jvm.dll" "$build/linux/examples/hello/hello.jar" >/dev/null
   run_wine_wyr() { "$@" "$wine" "$work/hello.exe" /test first second; }

@@ -3,6 +3,8 @@
 wyr_integration_test(dispatch_linux foundation_dispatch.sh LABELS linux ARGS linux)
 wyr_integration_test(dispatch_wine foundation_dispatch.sh LABELS wine ARGS wine)
 wyr_integration_test(pe_layout foundation_pe.sh LABELS pe ARGS ${PROJECT_VERSION})
+# Every target's launchers against the size limit, from the build folders there are.
+wyr_integration_test(launcher_size launcher_size.sh LABELS pe ARGS ${WYR_LAUNCHER_SIZE_LIMIT})
 # A launcher run without arguments asks for the service dispatcher and is handed any service start
 # pending in the shared prefix, such as those the service tests set off: run alone.
 if(TEST dispatch_wine)

@@ -65,8 +65,8 @@ check_pe() { # arch objdump file export1 export2 subsystem
         "$(python3 "$resources" "$file" 6 "$block" "$language" 2>&1)"
     done
   done
-  # The version record names the product and its licence and carries the project's version, as
-  # text and as numbers.
+  # The version record names the product, its licence and the launcher's own file, and carries
+  # the project's version, as text and as numbers.
   local key value
   while IFS='|' read -r key value; do
     expect_eq "$arch version record $key" "$value" "$(python3 "$resources" "$file" version "$key" 2>&1)"
@@ -75,6 +75,7 @@ ProductName|wyr
 ProductVersion|$version
 FileVersion|$version
 LegalCopyright|Copyright the wyr developers; licensed under the Apache License 2.0
+OriginalFilename|$(basename "$file")
 CASES
   expect_eq "$arch numeric file and product versions" "$version.0"$'\n'"$version.0" \
     "$(python3 "$resources" "$file" fixed-version 2>&1)"

@@ -79,6 +79,11 @@ echo "lintian:"
 echo "${lint:-  (nothing to say)}"
 expect_eq "lintian's verdict" 0 "$lint_status"
 expect_eq "lintian errors and warnings" "" "$(grep -E '^[EW]: ' <<<"$lint")"
+# Debian's hardening, as lintian's information tags tell it: every symbol bound at start, the
+# checked copying and printing functions, no compiler notes left in the programs.
+for tag in hardening-no-bindnow hardening-no-fortify-functions binary-has-unneeded-section; do
+  expect_eq "lintian: $tag" "" "$(grep -E "^I: wyr: $tag( |$)" <<<"$lint")"
+done
 
 # Installed from the package: packages the demo for Windows, which runs under wine; purged, it
 # leaves nothing behind.
