@@ -11,7 +11,8 @@
 namespace {
 
 // Calls 'take' with each non-empty piece of 'text' between ";" marks.
-template <typename Take> void forEachPiece(const TextView& text, Take take)
+template <typename Take>
+void forEachPiece(const TextView& text, Take take)
 {
     int32_t start = 0;
     while (start <= text.length) {

@@ -115,8 +115,8 @@ LaunchError checkVersion(JvmHost& host, VersionPair& runtime, VersionPair& requi
 
 // 'folder' is the workdir, which a WorkdirMissing message names; 'refusal' the runtime a
 // RuntimeOpenToOthers message names; 'reason' is the system's, which follows the message.
-void report(LaunchError outcome, VersionPair runtime, VersionPair required, TextBuffer& folder,
-            RuntimeRefusal& refusal, const TextBuffer& reason)
+void report(LaunchError outcome, VersionPair runtime, VersionPair required, TextBuffer& folder, RuntimeRefusal& refusal,
+            const TextBuffer& reason)
 {
     TextBuffer message;
     if (outcome == RuntimeOpenToOthers) {

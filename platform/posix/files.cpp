@@ -79,7 +79,8 @@ bool directoryEntryExists(const char* path)
     if (bare.length != (anyExtension ? pattern.length - 2 : 0))
         return false;
     while (struct dirent* entry = readdir(listing.get())) {
-        if (fnmatch(pattern.CStr(), entry->d_name, 0) == 0 || (anyExtension && fnmatch(bare.CStr(), entry->d_name, 0) == 0))
+        if (fnmatch(pattern.CStr(), entry->d_name, 0) == 0 ||
+            (anyExtension && fnmatch(bare.CStr(), entry->d_name, 0) == 0))
             return true;
     }
     return false;

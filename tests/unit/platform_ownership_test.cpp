@@ -190,7 +190,7 @@ TEST_F(Ownership, ARuntimeLinkedOutOfTheFolderIsCheckedWhereItLeads)
     EXPECT_FALSE(treeControlled((folder + "/").c_str(), library.c_str(), entry, detail));
     EXPECT_EQ(std::string(entry.CStr()), library);
     // So does "..": the folder's name at the start does not make a path below it.
-    EXPECT_FALSE(treeControlled((folder + "/").c_str(), (folder + "/../elsewhere/lib/server/libjvm.so").c_str(),
-                                entry, detail));
+    EXPECT_FALSE(
+        treeControlled((folder + "/").c_str(), (folder + "/../elsewhere/lib/server/libjvm.so").c_str(), entry, detail));
     ASSERT_EQ(chmod(elsewhere.c_str(), 0755), 0);
 }

@@ -122,7 +122,8 @@ TEST_F(ClassPath, AVariableHoldingSemicolonsSplitsAsTheWrittenOnesDo)
     const Case cases[] = {
         {"lib/a.jar;/abs/b.jar", "classpath %WYR_TEST_LIBDIR%", {app + "lib/a.jar", "/abs/b.jar"}},
         {";lib/s.jar;;", "classpath /x.jar;%WYR_TEST_LIBDIR%;/y.jar", {"/x.jar", root + "/start/lib/s.jar", "/y.jar"}},
-        {"lib", "classpath %WYR_TEST_LIBDIR%/a.jar;%WYR_TEST_LIBDIR%/none.jar",
+        {"lib",
+         "classpath %WYR_TEST_LIBDIR%/a.jar;%WYR_TEST_LIBDIR%/none.jar",
          {app + "lib/a.jar", app + "lib/none.jar"}},
         {";", "classpath %WYR_TEST_LIBDIR%", {}},
         {"/p/q.jar;", "classpath pre%WYR_TEST_LIBDIR%post", {app + "pre/p/q.jar", app + "post"}},
