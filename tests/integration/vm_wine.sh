@@ -143,6 +143,43 @@ main ends the process|plain|class app/Main;main exit 3|--mainclass app.Main|3||m
 main returns|plain|class app/Main;main return|--mainclass app.Main|0||DestroyJavaVM|
 CASES
 
+# --- the runtime beside the executable, which another account may change ------------------------
+# Wine reads a file's owner and access list from its Unix owner and mode: another owner shows as
+# ANONYMOUS LOGON, a mode others may write as Everyone's right to write. From the executable's
+# folder (inner) down to the library each one counts; the folders above it do not.
+inner=$scratch/inner
+mkdir -p "$inner/rt"
+cp "$doubles/plain/jvm.dll" "$inner/rt/jvm.dll"
+printf 'class app/Main\nmain print\n' >"$inner/rt/jvm-double.txt"
+"$WYR_LINUX_DIR/wyr-pack" -o "$inner/beside.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --jvmdll 'rt\jvm.dll' \
+  --mainclass app.Main "$scratch/app.jar" >/dev/null || fail "packing beside"
+# what | set-up | status | the entry the message names, below inner ("." for inner itself) | why
+while IFS='|' read -r what setup expected entry detail; do
+  # Another owner needs root to give.
+  [ "$(id -u)" = 0 ] || [ "${setup#chown}" = "$setup" ] || continue
+  [ "$(id -u)" != 0 ] || chown root "$inner/rt"
+  chmod 755 "$scratch" "$inner" "$inner/rt" && chmod 644 "$inner/rt/jvm.dll"
+  eval "$setup"
+  out=$(cd "$scratch" && wine_run "$inner/beside.exe" /test | strip_cr; exit "${PIPESTATUS[0]}")
+  status=$?
+  if [ -z "$entry" ]; then
+    expect_eq "beside, $what" "$expected " "$status $out"
+  else
+    [ "$entry" = . ] && entry=""
+    expect_eq "beside, $what" \
+      "$expected The Java runtime '$here\\inner\\rt\\jvm.dll' is not loaded: another account may change '$here\\inner$entry' ($detail)." \
+      "$status $out"
+  fi
+done <<'CASES'
+closed to others||0||
+the folder above open to others|chmod 777 "$scratch"|0||
+its folder open to others|chmod 777 "$inner/rt"|11|\rt|writable by Everyone
+the library open to others|chmod 666 "$inner/rt/jvm.dll"|11|\rt\jvm.dll|writable by Everyone
+the executable's folder open to others|chmod 777 "$inner"|11|.|writable by Everyone
+its folder another account's|chown nobody "$inner/rt"|11|\rt|owner NT AUTHORITY\ANONYMOUS LOGON
+CASES
+chmod 700 "$scratch"
+
 # --- a runtime that needs the DLLs of its bin folder -------------------------------------------------
 # Once created it loads a native library of its own from bin by full path, as java.dll is
 # loaded, which imports another DLL of bin: the folder must still be on the search path then,
