@@ -411,7 +411,7 @@ TextBuffer configuredValue()
 bool configuredLibraryTrusted(TextBuffer& value, TextBuffer& resolved, RuntimeRefusal& refusal)
 {
     bool besideExecutable = !isAbsolutePath(value.CStr()) && resolved.length > ExeDirectory.length &&
-                            memcmp(resolved.chars, ExeDirectory.chars, ExeDirectory.length) == 0;
+                            memcmp(resolved.chars, ExeDirectory.chars, static_cast<size_t>(ExeDirectory.length)) == 0;
     if (!besideExecutable || treeControlled(ExeDirectory.CStr(), resolved.CStr(), refusal.entry, refusal.detail)) {
         refusal = RuntimeRefusal();
         return true;

@@ -195,7 +195,8 @@ bool treeControlled(const char* top, const char* path, TextBuffer& entry, TextBu
         detail = TextBuffer("it cannot be resolved");
         return false;
     }
-    bool below = realFile.length > realTop.length && memcmp(realFile.chars, realTop.chars, realTop.length) == 0 &&
+    bool below = realFile.length > realTop.length &&
+                 memcmp(realFile.chars, realTop.chars, static_cast<size_t>(realTop.length)) == 0 &&
                  (realTop.length == 1 || realFile.chars[realTop.length] == '/');
     if (!below) {
         TextBuffer checked;

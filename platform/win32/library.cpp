@@ -27,8 +27,7 @@ TextBuffer runtimeBinFolder(const char* path)
     return folder;
 }
 
-// Whether the folder is a runtime's bin, as in bin\server\jvm.dll: only then is it worth a
-// place on PATH when jvm.dll needed no help to load.
+// Whether the folder is a runtime's bin, as in bin\server\jvm.dll.
 bool namesBinFolder(const TextBuffer& folder)
 {
     if (folder.length < 4)
@@ -62,8 +61,8 @@ DllDirectorySetter dllDirectorySetter() { return kernelFunction<DllDirectorySett
 bool theDefaultFoldersOnly = false;
 
 // The process's PATH, put back as it was unless kept: the loader searches PATH last, after the
-// executable's folder, the system folders and the current folder, so a folder added in front of
-// it serves the runtime's later loads without displacing anything the program relies on.
+// executable's folder and the system folders, so a folder added in front of it serves the
+// runtime's later loads without displacing anything the program relies on.
 class SearchPathExtension {
 public:
     explicit SearchPathExtension(const TextBuffer& folder)
@@ -124,9 +123,10 @@ HMODULE loadFromDefaultFolders(const char* path, const TextBuffer& bin)
     return module;
 }
 
-// Where the default folders are missing: jvm.dll imports the C runtime DLLs of bin, and after JNI_CreateJavaVM the runtime loads its
-// own libraries (jimage.dll, java.dll, net.dll, ...) by full path, some of which import DLLs
-// of bin that jvm.dll does not (awt.dll needs MSVCP140.dll, fontmanager.dll freetype.dll).
+// Where the default folders are missing: jvm.dll imports the C runtime DLLs of bin, and after
+// JNI_CreateJavaVM the runtime loads its own libraries (jimage.dll, java.dll, net.dll, ...) by
+// full path, some of which import DLLs of bin that jvm.dll does not (awt.dll needs MSVCP140.dll,
+// fontmanager.dll freetype.dll).
 // While jvm.dll loads, SetDllDirectoryA puts bin ahead of the system folders, as java.exe has
 // it by living in bin; left in force it would keep bin ahead of the system folders for every
 // library the program loads, so it gives way at once to the empty folder, which keeps the
@@ -161,7 +161,11 @@ SystemResult RuntimeLibrary::load(const char* path)
     // No runtime was found: there is nothing to load, and the system would only search for "".
     if (path == nullptr || path[0] == 0)
         return failureWithoutReason();
+    // Only a runtime's bin (as in bin\server\jvm.dll) is worth a place in the search: two folders
+    // above the splash screen's library, or a jvm.dll laid out otherwise, is no such folder.
     TextBuffer bin = runtimeBinFolder(path);
+    if (!namesBinFolder(bin))
+        bin.Truncate(0);
     // A DLL directory of bin also takes the current folder out of this load's search, where the
     // empty one set at start may not (Wine keeps the current folder for it).
     HMODULE module = theDefaultFoldersOnly ? loadFromDefaultFolders(path, bin)
@@ -172,7 +176,7 @@ SystemResult RuntimeLibrary::load(const char* path)
         traceLoadError(path, "failed", error);
     } else {
         trace("library", path, "loaded");
-        if (namesBinFolder(bin)) {
+        if (bin.length > 0) {
             // Programs the Java program starts find the runtime's DLLs too (instrument.dll needs jli.dll).
             SearchPathExtension searchPath(bin);
             searchPath.keep();
