@@ -181,6 +181,8 @@ public:
     }
 
     TextBuffer fallback;
+    // Set when a candidate was refused in a way that ends the search.
+    RuntimeRefusal refusal;
 
 private:
     TextBuffer minimumText;
@@ -389,7 +391,8 @@ TextBuffer searchPathLibrary(RuntimeSearch& search)
     return TextBuffer();
 }
 
-TextBuffer configuredLibrary(RuntimeSearch& search)
+// The jvmdll setting, expanded; empty when it has none.
+TextBuffer configuredValue()
 {
     TextBuffer value;
     if (theLaunchConfig != nullptr) {
@@ -398,14 +401,43 @@ TextBuffer configuredLibrary(RuntimeSearch& search)
         if (!value.Append(expanded))
             value.Truncate(0);
     }
+    return value;
+}
+
+// Whether 'resolved', found for the jvmdll value 'value', may be loaded; 'refusal' says why not.
+// The application's own runtime, beside it: the account that runs it (root, a service's) loads what
+// whoever may change that folder put there. One from the start folder was held to its whole chain
+// of folders already.
+bool configuredLibraryTrusted(TextBuffer& value, TextBuffer& resolved, RuntimeRefusal& refusal)
+{
+    bool besideExecutable = !isAbsolutePath(value.CStr()) && resolved.length > ExeDirectory.length &&
+                            memcmp(resolved.chars, ExeDirectory.chars, static_cast<size_t>(ExeDirectory.length)) == 0;
+    if (!besideExecutable || treeControlled(ExeDirectory.CStr(), resolved.CStr(), refusal.entry, refusal.detail)) {
+        refusal = RuntimeRefusal();
+        return true;
+    }
+    refusal.library = TextBuffer(resolved);
+    return false;
+}
+
+TextBuffer configuredLibrary(RuntimeSearch& search)
+{
+    TextBuffer value = configuredValue();
     if (value.length == 0) {
         search.note("configured", settingsKeyName(SettingsKey::jvmDll), "not set");
         return TextBuffer();
     }
     TextBuffer resolved = resolvePath(value);
-    if (search.accepts("configured", resolved))
-        return resolved;
-    return TextBuffer();
+    if (!search.accepts("configured", resolved))
+        return TextBuffer();
+    RuntimeRefusal& refusal = search.refusal;
+    if (!configuredLibraryTrusted(value, resolved, refusal)) {
+        TextBuffer verdict = Concat("refused: another account may change ", refusal.entry);
+        search.note("configured", resolved.CStr(),
+                    AppendTexts(verdict, " (", refusal.detail, ")") ? verdict.CStr() : "refused");
+        return TextBuffer();
+    }
+    return resolved;
 }
 
 TextBuffer homesLibrary(RuntimeSearch& search)
@@ -465,7 +497,7 @@ TextBuffer runStrategy(RuntimeSearch& search, char letter)
 
 } // namespace
 
-TextBuffer findJvmLibrary()
+TextBuffer findJvmLibrary(RuntimeRefusal* refusal)
 {
     RuntimeSearch search;
     TextBuffer order = searchOrder();
@@ -473,6 +505,12 @@ TextBuffer findJvmLibrary()
         TextBuffer found = runStrategy(search, order.chars[index]);
         if (found.length > 0)
             return found;
+        // Another runtime in its place would hide what is wrong with the application's own.
+        if (search.refusal.library.length > 0) {
+            if (refusal != nullptr)
+                *refusal = static_cast<RuntimeRefusal&&>(search.refusal);
+            return TextBuffer();
+        }
     }
     return search.result(TextBuffer());
 }
@@ -487,4 +525,14 @@ TextBuffer probeJavaHomes()
 {
     RuntimeSearch search;
     return search.result(homesLibrary(search));
+}
+
+RuntimeRefusal configuredRuntimeRefusal()
+{
+    RuntimeRefusal refusal;
+    TextBuffer value = configuredValue();
+    TextBuffer resolved = resolvePath(value);
+    if (value.length > 0 && pathExists(resolved.CStr()))
+        configuredLibraryTrusted(value, resolved, refusal);
+    return refusal;
 }

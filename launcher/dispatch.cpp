@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "discovery/runtime_search.h"
 #include "platform/arguments.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
@@ -55,6 +56,25 @@ void printResult(TextBuffer& message, TextBuffer& name, const TextBuffer& reason
     formatText(line, message.CStr(), name.CStr(), detail);
     appendSystemReason(line, reason);
     showMessageLine(line);
+}
+
+// The warning that the service would refuse the runtime 'refusal' names, as a format whose one
+// argument is still the service name: the paths' own "%" are kept from the second formatting.
+TextBuffer runtimeWarning(const RuntimeRefusal& refusal)
+{
+    TextBuffer escaped[3];
+    const TextBuffer* parts[3] = {&refusal.library, &refusal.entry, &refusal.detail};
+    for (int index = 0; index < 3; ++index) {
+        for (int32_t at = 0; at < parts[index]->length; ++at) {
+            char c = parts[index]->chars[at];
+            if (!escaped[index].Append("%%", c == '%' ? 2 : 0) || !escaped[index].Append(&c, 1))
+                return TextBuffer();
+        }
+    }
+    TextBuffer format = loadMessageText(MessageServiceRuntimeOpenToOthers);
+    TextBuffer line;
+    formatText(line, format.CStr(), "%s", escaped[0].CStr(), escaped[1].CStr(), escaped[2].CStr());
+    return line;
 }
 
 // The application's arguments, as runApplication hands them to its thread.
@@ -151,6 +171,12 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
         if (int warning = failure == 0 ? openFilesMessage(executable.CStr(), account) : 0) {
             printResult(message, name);
             message = loadMessageText(static_cast<uint16_t>(warning));
+        }
+        // And one when the service would refuse the runtime the settings place beside it.
+        RuntimeRefusal refusal = failure == 0 ? configuredRuntimeRefusal() : RuntimeRefusal();
+        if (refusal.library.length > 0) {
+            printResult(message, name);
+            message = runtimeWarning(refusal);
         }
     } else if (equalsIgnoringCase(args[0], "/uninstall")) {
         ServiceCommandResult result = uninstallService(executable.CStr(), name.CStr());

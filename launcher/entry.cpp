@@ -7,6 +7,7 @@
 #include "config/launch_config.h"
 #include "launcher/dispatch.h"
 #include "platform/console.h"
+#include "platform/library.h"
 #include "platform/process.h"
 #include "vm/cache_helper.h"
 #include "vm/failure_notice.h"
@@ -15,6 +16,8 @@
 
 int runLauncher(int argc, char** argv, LauncherKind kind)
 {
+    // Before any library is loaded by name: a folder that workdir or the caller chose is no place to find one.
+    restrictLibrarySearch();
     // The start-up cache's helper runs in the background: no console, no settings, no box.
     int helperStatus = 0;
     if (runStartupCacheHelper(argc - 1, argv + 1, helperStatus))

@@ -29,3 +29,7 @@ public:
 private:
     void* handle = nullptr;
 };
+
+// Keeps the current folder out of every later library search of the process, the runtime's own
+// dependencies included, where the system allows it: called first thing at start.
+void restrictLibrarySearch();

@@ -24,3 +24,11 @@ const char* serviceFileControlProblem(const char* path, const char* account);
 // may be written by one. Null when it may be taken; 'real' then holds the path to use, the one
 // under which all that was checked: on POSIX with its folder's links resolved, on Windows as given.
 const char* chainControlProblem(const char* path, TextBuffer& real);
+
+// Whether the file at 'path', which the settings place below the folder 'top' (the executable's),
+// may be loaded as the running account's own code: 'top', each folder between it and the file, and
+// the file itself belong to the running account or the system's, and no other account may write
+// them. A file that lies elsewhere once its links are resolved is held to the whole chain of folders
+// above it, as chainControlProblem holds a path. False when it may not: 'entry' then names the entry
+// that failed and 'detail' says why, its owner's name or who may write it.
+bool treeControlled(const char* top, const char* path, TextBuffer& entry, TextBuffer& detail);

@@ -6,6 +6,7 @@
 #include <string.h>
 
 const int32_t archiveFamilyLength = 16;
+const int32_t archiveBuildLength = 25;
 const char startupCacheCommand[] = "/startup-cache";
 
 namespace {
@@ -63,11 +64,14 @@ TextBuffer archiveFileName(const TextBuffer& exePath, const FileStamp& exeStamp,
                            const FileStamp& runtimeStamp, const TextBuffer& version, uint64_t runShape)
 {
     uint64_t family = hashText(hashText(hashStart, exePath), runtimePath);
-    uint64_t edition = hashText(hashStamp(hashStamp(family, exeStamp), runtimeStamp), version);
-    edition = hashBytes(edition, &runShape, sizeof runShape);
+    uint64_t build = hashText(hashStamp(hashStamp(family, exeStamp), runtimeStamp), version);
+    uint64_t shape = hashBytes(build, &runShape, sizeof runShape);
+    // Half of each hash, folded: the build's half tells the archives of another class path from
+    // those that an update left behind.
     char name[64];
     snprintf(name, sizeof name, "%08x%08x-%08x%08x.jsa", static_cast<unsigned>(family >> 32),
-             static_cast<unsigned>(family), static_cast<unsigned>(edition >> 32), static_cast<unsigned>(edition));
+             static_cast<unsigned>(family), static_cast<unsigned>(build >> 32) ^ static_cast<unsigned>(build),
+             static_cast<unsigned>(shape >> 32) ^ static_cast<unsigned>(shape));
     return TextBuffer(name);
 }
 

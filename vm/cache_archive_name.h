@@ -22,13 +22,16 @@ private:
     uint64_t hash;
 };
 
-// The archive's file name: its start depends on the executable's path and the runtime's only, the
-// rest also on what changes when either is replaced (sizes, write times, the Java version), and
-// on 'runShape'.
+// The archive's file name, "FAMILY-BUILDSHAPE.jsa": FAMILY depends on the executable's path and the
+// runtime's only, BUILD also on what changes when either is replaced (sizes, write times, the Java
+// version), SHAPE also on 'runShape'.
 TextBuffer archiveFileName(const TextBuffer& exePath, const FileStamp& exeStamp, const TextBuffer& runtimePath,
                            const FileStamp& runtimeStamp, const TextBuffer& version, uint64_t runShape);
 // The length of the part of archiveFileName shared by every archive of that executable and runtime.
 extern const int32_t archiveFamilyLength;
+// The length of the part shared by every archive of the executable and runtime as they are now,
+// whatever their class paths and options.
+extern const int32_t archiveBuildLength;
 
 // A finished archive carries a write time derived from its size; a file changed since (truncated,
 // overwritten, half copied) no longer matches and is not mapped.

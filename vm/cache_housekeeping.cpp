@@ -19,6 +19,9 @@ const int64_t requiredFreeSpace = 256LL * 1024 * 1024;
 const int64_t abandonedAfterSeconds = 24 * 60 * 60;
 // A build takes seconds; a lock this old was left by a helper that did not finish.
 const int64_t lockAbandonedAfterSeconds = 15 * 60;
+// Archives of one executable and runtime as they are now, for runs with different class paths or
+// options (a CLASSPATH that changes between runs): each is kept, up to this many in all.
+const int32_t archivesKeptPerBuild = 4;
 
 // Seconds since the file was last written; false when it is not there.
 bool fileAge(const char* path, int64_t& seconds)
@@ -44,10 +47,33 @@ bool isSealedArchive(const char* path)
     return readFileStamp(path, stamp) && isPrivateFile(path) && isSealed(stamp);
 }
 
+namespace {
+
+// How many archives other than 'archiveName' in 'folder' share its build.
+int32_t countBuildSiblings(const TextBuffer& folder, const TextBuffer& archiveName)
+{
+    int32_t count = 0;
+    FolderListing listing;
+    TextBuffer name;
+    bool isFolder = false;
+    if (!listing.open(folder.chars))
+        return 0;
+    while (listing.next(name, isFolder)) {
+        if (!isFolder && name.length == archiveName.length && strcmp(name.chars, archiveName.chars) != 0 &&
+            strncmp(name.chars, archiveName.chars, static_cast<size_t>(archiveBuildLength)) == 0)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition, bool archiveBuilt)
 {
     TextBuffer archiveName = archive.Mid(folder.length);
     int32_t prefix = sameEdition ? archiveName.length : archiveFamilyLength;
+    // Past the limit the other class paths' archives go, and the next run of each makes its own again.
+    bool keepSiblings = archiveBuilt && countBuildSiblings(folder, archiveName) < archivesKeptPerBuild;
     FolderListing listing;
     if (!listing.open(folder.chars))
         return;
@@ -63,7 +89,11 @@ void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEd
         if (!fileAge(path.CStr(), age))
             continue;
         bool temporary = hasTemporaryEnding(name);
-        bool remove = archiveBuilt && !temporary;
+        // The same build's archives of other class paths, and their marks, stay.
+        bool sibling = keepSiblings &&
+                       strncmp(name.chars, archiveName.chars, static_cast<size_t>(archiveBuildLength)) == 0 &&
+                       strncmp(name.chars, archiveName.chars, static_cast<size_t>(archiveName.length)) != 0;
+        bool remove = archiveBuilt && !temporary && !sibling;
         if (isLockName(name)) {
             remove = age >= lockAbandonedAfterSeconds;
         } else if (temporary) {

@@ -11,7 +11,8 @@ bool isSealedArchive(const char* path);
 // (those of processes that ended without taking them, killed or holding their list open, once not
 // written for a minute, so that a helper still about to read a list it waited for keeps it; locks
 // abandoned; anything temporary a day old), and once 'archiveBuilt' the family's other archives
-// (left from before a repackaging or a runtime update) and the mark of a failed build.
+// left from before a repackaging or a runtime update, and the mark of a failed build. Those of the
+// same build made for other class paths or options stay, up to four archives in all.
 // 'sameEdition' limits it to the archive's own files.
 void tidyFamily(const TextBuffer& folder, const TextBuffer& archive, bool sameEdition, bool archiveBuilt);
 

@@ -8,25 +8,44 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 
-void collectClassPathEntries(void* context, const char* value)
+namespace {
+
+// Calls 'take' with each non-empty piece of 'text' between ";" marks.
+template <typename Take>
+void forEachPiece(const TextView& text, Take take)
 {
-    ClassPathEntries& entries = *static_cast<ClassPathEntries*>(context);
-    TextView text(value);
     int32_t start = 0;
     while (start <= text.length) {
         int32_t end = start;
         while (end < text.length && text.chars[end] != ';')
             ++end;
-        if (end > start) {
-            TextBuffer piece(text.chars + start, end - start);
-            TextBuffer resolved = resolvePath(expandVariables(piece));
-            bool stored = piece.length == end - start && entries.text.Append(&classPathSeparator, 1) &&
+        if (end > start)
+            take(text.chars + start, end - start);
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+void collectClassPathEntries(void* context, const char* value)
+{
+    ClassPathEntries& entries = *static_cast<ClassPathEntries*>(context);
+    forEachPiece(TextView(value), [&entries](const char* chars, int32_t length) {
+        TextBuffer piece(chars, length);
+        if (piece.length != length) {
+            entries.complete = false;
+            return;
+        }
+        // A variable's ";" parts the entries as a written one does, on every system alike.
+        TextBuffer expanded = expandVariables(piece);
+        forEachPiece(TextView(expanded.CStr()), [&entries](const char* part, int32_t partLength) {
+            TextBuffer resolved = resolvePath(TextBuffer(part, partLength));
+            bool stored = resolved.length > 0 && entries.text.Append(&classPathSeparator, 1) &&
                           entries.text.Append(resolved.chars, static_cast<int32_t>(strlen(resolved.CStr())));
             if (!stored)
                 entries.complete = false;
-        }
-        start = end + 1;
-    }
+        });
+    });
 }
 
 namespace {

@@ -16,4 +16,5 @@ enum LaunchError {
     MainClassNotFound = MessageMainClassNotFound,
     MainMethodMissing = MessageMainMethodMissing,
     WorkdirMissing = MessageWorkdirMissing,
+    RuntimeOpenToOthers = MessageRuntimeOpenToOthers,
 };

@@ -113,13 +113,16 @@ LaunchError checkVersion(JvmHost& host, VersionPair& runtime, VersionPair& requi
     return versionBelow(runtime, required) ? VmVersionTooLow : LaunchOk;
 }
 
-// 'folder' is the workdir, which a WorkdirMissing message names; 'reason' is the system's, which
-// follows the message.
-void report(LaunchError outcome, VersionPair runtime, VersionPair required, TextBuffer& folder,
+// 'folder' is the workdir, which a WorkdirMissing message names; 'refusal' the runtime a
+// RuntimeOpenToOthers message names; 'reason' is the system's, which follows the message.
+void report(LaunchError outcome, VersionPair runtime, VersionPair required, TextBuffer& folder, RuntimeRefusal& refusal,
             const TextBuffer& reason)
 {
     TextBuffer message;
-    if (outcome == VmVersionTooLow) {
+    if (outcome == RuntimeOpenToOthers) {
+        TextBuffer format = loadMessageText(RuntimeOpenToOthers);
+        formatText(message, format.CStr(), refusal.library.CStr(), refusal.entry.CStr(), refusal.detail.CStr());
+    } else if (outcome == VmVersionTooLow) {
         TextBuffer format = loadMessageText(VmVersionTooLow);
         formatText(message, format.CStr(), runtime.major, runtime.minor, required.major, required.minor);
     } else if (outcome == WorkdirMissing) {
@@ -152,12 +155,16 @@ LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainH
     LaunchError outcome = WorkdirMissing;
     TextBuffer folder;
     TextBuffer reason;
+    RuntimeRefusal refusal;
     {
-        TextBuffer library = findJvmLibrary();
-        addStartupCacheOptions(host, library.CStr());
+        TextBuffer library = findJvmLibrary(&refusal);
+        if (refusal.library.length > 0)
+            outcome = RuntimeOpenToOthers;
+        else
+            addStartupCacheOptions(host, library.CStr());
         // The lookups above take relative paths from the start folder, as documented; the
         // runtime and the program take theirs from the workdir.
-        if (enterWorkingFolder(folder)) {
+        if (outcome != RuntimeOpenToOthers && enterWorkingFolder(folder)) {
             VmCreation created = host.createVm(library.CStr(), runtimeLoaded);
             outcome = static_cast<LaunchError>(created.failure);
             reason = std::move(created.reason);
@@ -178,7 +185,7 @@ LaunchError runLaunchSequence(int count, char** args, BeforeMainHook beforeMainH
         }
     }
     if (outcome != LaunchOk)
-        report(outcome, runtime, required, folder, reason);
+        report(outcome, runtime, required, folder, refusal, reason);
     return outcome;
 }
 

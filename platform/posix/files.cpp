@@ -72,8 +72,15 @@ bool directoryEntryExists(const char* path)
     FolderStream listing(opendir(folder.length == 0 ? "." : folder.CStr()));
     if (!listing.valid())
         return false;
+    // As Windows reads a search, a closing ".*" also stands for no extension at all: "libjvm.*"
+    // finds "libjvm".
+    bool anyExtension = pattern.length >= 2 && memcmp(pattern.chars + pattern.length - 2, ".*", 2) == 0;
+    TextBuffer bare(pattern.chars, anyExtension ? pattern.length - 2 : 0);
+    if (bare.length != (anyExtension ? pattern.length - 2 : 0))
+        return false;
     while (struct dirent* entry = readdir(listing.get())) {
-        if (fnmatch(pattern.CStr(), entry->d_name, 0) == 0)
+        if (fnmatch(pattern.CStr(), entry->d_name, 0) == 0 ||
+            (anyExtension && fnmatch(bare.CStr(), entry->d_name, 0) == 0))
             return true;
     }
     return false;

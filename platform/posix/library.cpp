@@ -33,3 +33,7 @@ void RuntimeLibrary::unload()
         dlclose(handle);
     handle = nullptr;
 }
+
+// The loader takes the current folder only where LD_LIBRARY_PATH or a library's own search path
+// names it, which the account that starts the process chooses.
+void restrictLibrarySearch() {}

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -161,4 +162,92 @@ const char* chainControlProblem(const char* path, TextBuffer& real)
     if (!real.Append(resolved) || (resolved.length > 1 && !real.Append("/", 1)) || !real.Append(name))
         return "out of memory";
     return nullptr;
+}
+
+namespace {
+
+// The owner's name and number, or the mode that lets others write, of an entry that failed.
+TextBuffer statusDetail(const struct stat& status)
+{
+    char line[128];
+    if (status.st_uid != 0 && status.st_uid != geteuid()) {
+        struct passwd* owner = getpwuid(status.st_uid);
+        snprintf(line, sizeof line, "owner %s, uid %lu", owner != nullptr ? owner->pw_name : "unknown",
+                 static_cast<unsigned long>(status.st_uid));
+    } else {
+        snprintf(line, sizeof line, "mode %04o", static_cast<unsigned>(status.st_mode & 07777));
+    }
+    return TextBuffer(line);
+}
+
+// The entry 'name' (a folder, or the last name, the file) of the folder 'parent', checked; false
+// with 'detail' set when it fails. A folder is opened into 'next'.
+bool entryControlled(int parent, const char* name, bool last, Descriptor& next, TextBuffer& detail)
+{
+    struct stat status;
+    if (last) {
+        if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            detail = TextBuffer("it cannot be read");
+            return false;
+        }
+    } else {
+        next = Descriptor(openFolderAt(parent, name));
+        if (!next.valid() || fstat(next.get(), &status) != 0) {
+            detail = TextBuffer("a link or no folder stands there");
+            return false;
+        }
+    }
+    if (entryStatusProblem(status, false) == nullptr)
+        return true;
+    detail = statusDetail(status);
+    return false;
+}
+
+} // namespace
+
+bool treeControlled(const char* top, const char* path, TextBuffer& entry, TextBuffer& detail)
+{
+    TextBuffer realTop = resolvedPath(top);
+    TextBuffer realFile = resolvedPath(path);
+    entry = TextBuffer(path);
+    if (realTop.length == 0 || realFile.length == 0) {
+        detail = TextBuffer("it cannot be resolved");
+        return false;
+    }
+    bool below = realFile.length > realTop.length &&
+                 memcmp(realFile.chars, realTop.chars, static_cast<size_t>(realTop.length)) == 0 &&
+                 (realTop.length == 1 || realFile.chars[realTop.length] == '/');
+    if (!below) {
+        TextBuffer checked;
+        const char* problem = chainControlProblem(realFile.CStr(), checked);
+        detail = TextBuffer(problem != nullptr ? problem : "");
+        return problem == nullptr;
+    }
+    Descriptor current(openFolderAt(AT_FDCWD, realTop.CStr()));
+    entry = TextBuffer(realTop);
+    struct stat status;
+    if (!current.valid() || fstat(current.get(), &status) != 0) {
+        detail = TextBuffer("it cannot be read");
+        return false;
+    }
+    if (entryStatusProblem(status, false) != nullptr) {
+        detail = statusDetail(status);
+        return false;
+    }
+    // The names below the folder, one at a time, as the resolved path has them: no link stands there.
+    for (const char* cursor = realFile.CStr() + realTop.length; *cursor != 0;) {
+        cursor += strspn(cursor, "/");
+        size_t length = strcspn(cursor, "/");
+        TextBuffer name(cursor, static_cast<int32_t>(length));
+        cursor += length;
+        if (!entry.Append("/", realTop.length == 1 && entry.length == 1 ? 0 : 1) || !entry.Append(name)) {
+            detail = TextBuffer("out of memory");
+            return false;
+        }
+        Descriptor next;
+        if (!entryControlled(current.get(), name.CStr(), *cursor == 0, next, detail))
+            return false;
+        current = static_cast<Descriptor&&>(next);
+    }
+    return true;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/win32/account_security.h"
 
+#include <stdio.h>
+
 #include "text/text_buffer.h"
 
 const DWORD writeRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER |
@@ -79,9 +81,32 @@ bool readSecurity(const char* path, SECURITY_INFORMATION kind, ByteArray& descri
     return GetFileSecurityA(path, kind, descriptor.chars, needed, &needed) != 0;
 }
 
+// 'role' and the account's name as DOMAIN\NAME, or its SID's last number where it has none here.
+void nameAccount(const char* role, PSID sid, TextBuffer* who)
+{
+    if (who == nullptr)
+        return;
+    char name[256], domain[256];
+    DWORD nameSize = sizeof name, domainSize = sizeof domain;
+    SID_NAME_USE use;
+    if (LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use)) {
+        *who = TextBuffer(role);
+        if (!AppendTexts(*who, domain, domain[0] != 0 ? "\\" : "", name))
+            *who = TextBuffer(name);
+        return;
+    }
+    char number[16];
+    UCHAR count = *GetSidSubAuthorityCount(sid);
+    snprintf(number, sizeof number, "%lu",
+             count > 0 ? static_cast<unsigned long>(*GetSidSubAuthority(sid, count - 1)) : 0UL);
+    *who = TextBuffer(role);
+    if (!AppendTexts(*who, "an unknown account ", number))
+        *who = TextBuffer(number);
+}
+
 } // namespace
 
-const char* securityProblem(const char* path, bool systemMayOwn, DWORD rights)
+const char* securityProblem(const char* path, bool systemMayOwn, DWORD rights, TextBuffer* who)
 {
     ByteArray descriptor;
     if (!readSecurity(path, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor))
@@ -92,8 +117,10 @@ const char* securityProblem(const char* path, bool systemMayOwn, DWORD rights)
     PACL acl = nullptr;
     if (!account.read() || !GetSecurityDescriptorOwner(descriptor.chars, &owner, &defaulted) || owner == nullptr)
         return "its owner cannot be read";
-    if (!account.isSelf(owner) && !(systemMayOwn && account.isSystem(owner)))
+    if (!account.isSelf(owner) && !(systemMayOwn && account.isSystem(owner))) {
+        nameAccount("owner ", owner, who);
         return "another account owns it or a folder above it";
+    }
     // No access list at all lets everyone in.
     if (!GetSecurityDescriptorDacl(descriptor.chars, &present, &acl, &defaulted) || !present || acl == nullptr)
         return "another account may write it or a folder above it";
@@ -108,8 +135,10 @@ const char* securityProblem(const char* path, bool systemMayOwn, DWORD rights)
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
             return "its access list holds an entry of an unknown kind";
         const ACCESS_ALLOWED_ACE* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
-        if ((allowed->Mask & rights) != 0 && !account.trusts(const_cast<DWORD*>(&allowed->SidStart)))
+        if ((allowed->Mask & rights) != 0 && !account.trusts(const_cast<DWORD*>(&allowed->SidStart))) {
+            nameAccount("writable by ", const_cast<DWORD*>(&allowed->SidStart), who);
             return "another account may write it or a folder above it";
+        }
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win32/windows_api.h"
+#include "text/text_buffer.h"
 
 // Rights through which an account could put a file into a folder, or change or replace a file.
 extern const DWORD writeRights;
@@ -13,4 +14,6 @@ extern const DWORD replaceRights;
 // Why the entry at 'path' may not be trusted: its owner is neither the running account nor, with
 // 'systemMayOwn', one of the system's own (SYSTEM, Administrators, TrustedInstaller), or its access
 // list grants one of 'rights' to any other account. Null when it may.
-const char* securityProblem(const char* path, bool systemMayOwn, DWORD rights);
+// With 'who' given, the account that owns the entry or may write it lands there by name ("owner
+// NAME", "writable by NAME").
+const char* securityProblem(const char* path, bool systemMayOwn, DWORD rights, TextBuffer* who = nullptr);

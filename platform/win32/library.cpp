@@ -1,4 +1,4 @@
-// Loads the Java runtime's jvm.dll, retrying with its bin folder on the DLL search path.
+// Loads the Java runtime's jvm.dll with its bin folder searched, and keeps the current folder out of every library search.
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/library.h"
 
@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/paths.h"
+#include "platform/text_conversion.h"
 #include "platform/trace.h"
 #include "platform/win32/windows_api.h"
 #include "text/text_buffer.h"
@@ -26,8 +27,7 @@ TextBuffer runtimeBinFolder(const char* path)
     return folder;
 }
 
-// Whether the folder is a runtime's bin, as in bin\server\jvm.dll: only then is it worth a
-// place on PATH when jvm.dll needed no help to load.
+// Whether the folder is a runtime's bin, as in bin\server\jvm.dll.
 bool namesBinFolder(const TextBuffer& folder)
 {
     if (folder.length < 4)
@@ -38,20 +38,31 @@ bool namesBinFolder(const TextBuffer& folder)
 }
 
 typedef BOOL(WINAPI* DllDirectorySetter)(LPCSTR);
+typedef BOOL(WINAPI* DefaultDirectoriesSetter)(DWORD);
+typedef DLL_DIRECTORY_COOKIE(WINAPI* DirectoryAdder)(PCWSTR);
+typedef BOOL(WINAPI* DirectoryRemover)(DLL_DIRECTORY_COOKIE);
 
-// Windows before XP SP1 lacks SetDllDirectoryA, and an executable that imports it would not
-// start there at all: it is looked up, and null where missing.
-DllDirectorySetter dllDirectorySetter()
+// An executable that imports a function its system lacks would not start there at all: Windows
+// before XP SP1 lacks SetDllDirectoryA, Windows 7 without its update KB2533623 the default
+// folders. Each is looked up, and null where missing.
+template <typename Function>
+Function kernelFunction(const char* name)
 {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     if (kernel == nullptr)
         return nullptr;
-    return reinterpret_cast<DllDirectorySetter>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
 }
 
+DllDirectorySetter dllDirectorySetter() { return kernelFunction<DllDirectorySetter>("SetDllDirectoryA"); }
+
+// Whether every load of the process searches only the system's default folders (the executable's,
+// System32 and those added), so that the runtime's bin must be added to be found.
+bool theDefaultFoldersOnly = false;
+
 // The process's PATH, put back as it was unless kept: the loader searches PATH last, after the
-// executable's folder, the system folders and the current folder, so a folder added in front of
-// it serves the runtime's later loads without displacing anything the program relies on.
+// executable's folder and the system folders, so a folder added in front of it serves the
+// runtime's later loads without displacing anything the program relies on.
 class SearchPathExtension {
 public:
     explicit SearchPathExtension(const TextBuffer& folder)
@@ -90,13 +101,37 @@ private:
     bool kept = false;
 };
 
-// jvm.dll imports the C runtime DLLs of bin, and after JNI_CreateJavaVM the runtime loads its
-// own libraries (jimage.dll, java.dll, net.dll, ...) by full path, some of which import DLLs
-// of bin that jvm.dll does not (awt.dll needs MSVCP140.dll, fontmanager.dll freetype.dll).
+// jvm.dll imports the C runtime DLLs of bin, and the runtime's own libraries loaded later import
+// more of them: bin joins the default folders for good, unless jvm.dll does not load from there.
+HMODULE loadFromDefaultFolders(const char* path, const TextBuffer& bin)
+{
+    DLL_DIRECTORY_COOKIE added = nullptr;
+    if (bin.length > 0) {
+        WideTextBuffer folder;
+        assignFromNarrow(folder, bin.chars, bin.length);
+        if (folder.length > 0)
+            added = kernelFunction<DirectoryAdder>("AddDllDirectory")(reinterpret_cast<PCWSTR>(folder.chars));
+    }
+    // The library's own folder is only named where the path says which one it is.
+    DWORD flags = LOAD_LIBRARY_SEARCH_DEFAULT_DIRS | (isAbsolutePath(path) ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR : 0);
+    HMODULE module = LoadLibraryExA(path, nullptr, flags);
+    if (module == nullptr && added != nullptr) {
+        DWORD error = GetLastError();
+        kernelFunction<DirectoryRemover>("RemoveDllDirectory")(added);
+        SetLastError(error);
+    }
+    return module;
+}
+
+// Where the default folders are missing: jvm.dll imports the C runtime DLLs of bin, and after
+// JNI_CreateJavaVM the runtime loads its own libraries (jimage.dll, java.dll, net.dll, ...) by
+// full path, some of which import DLLs of bin that jvm.dll does not (awt.dll needs MSVCP140.dll,
+// fontmanager.dll freetype.dll).
 // While jvm.dll loads, SetDllDirectoryA puts bin ahead of the system folders, as java.exe has
-// it by living in bin; left in force it would also take the current folder out of the search
-// for every library the program loads, so it is withdrawn at once and bin stays findable
-// through PATH instead. Where SetDllDirectoryA is missing PATH alone serves.
+// it by living in bin; left in force it would keep bin ahead of the system folders for every
+// library the program loads, so it gives way at once to the empty folder, which keeps the
+// current one out of the search, and bin stays findable through PATH instead. Where
+// SetDllDirectoryA is missing PATH alone serves.
 HMODULE loadWithBinFolder(const char* path, TextBuffer& bin)
 {
     SearchPathExtension searchPath(bin);
@@ -104,7 +139,7 @@ HMODULE loadWithBinFolder(const char* path, TextBuffer& bin)
     bool directorySet = setDllDirectory != nullptr && setDllDirectory(bin.CStr());
     HMODULE module = LoadLibraryA(path);
     if (directorySet)
-        setDllDirectory(nullptr);
+        setDllDirectory("");
     if (module != nullptr)
         searchPath.keep();
     return module;
@@ -126,26 +161,23 @@ SystemResult RuntimeLibrary::load(const char* path)
     // No runtime was found: there is nothing to load, and the system would only search for "".
     if (path == nullptr || path[0] == 0)
         return failureWithoutReason();
-    HMODULE module = LoadLibraryA(path);
-    DWORD error = GetLastError();
+    // Only a runtime's bin (as in bin\server\jvm.dll) is worth a place in the search: two folders
+    // above the splash screen's library, or a jvm.dll laid out otherwise, is no such folder.
     TextBuffer bin = runtimeBinFolder(path);
+    if (!namesBinFolder(bin))
+        bin.Truncate(0);
+    // A DLL directory of bin also takes the current folder out of this load's search, where the
+    // empty one set at start may not (Wine keeps the current folder for it).
+    HMODULE module = theDefaultFoldersOnly ? loadFromDefaultFolders(path, bin)
+                     : bin.length > 0      ? loadWithBinFolder(path, bin)
+                                           : LoadLibraryA(path);
+    DWORD error = GetLastError();
     if (module == nullptr) {
         traceLoadError(path, "failed", error);
-        if (bin.length > 0) {
-            module = loadWithBinFolder(path, bin);
-            // The second attempt's reason is the one that stands.
-            if (module == nullptr)
-                error = GetLastError();
-            if (module == nullptr)
-                traceLoadError(path, "failed again with its bin folder on the search path", error);
-            else
-                trace("library", path, "loaded with its bin folder on the search path");
-        }
     } else {
         trace("library", path, "loaded");
-        if (namesBinFolder(bin)) {
-            // jvm.dll found what it imports elsewhere (a C runtime the system has), but libraries the
-            // runtime loads later still import DLLs only bin holds (instrument.dll needs jli.dll).
+        if (bin.length > 0) {
+            // Programs the Java program starts find the runtime's DLLs too (instrument.dll needs jli.dll).
             SearchPathExtension searchPath(bin);
             searchPath.keep();
         }
@@ -154,6 +186,21 @@ SystemResult RuntimeLibrary::load(const char* path)
     if (module == nullptr)
         return SystemResult{false, systemErrorText(error)};
     return SystemResult();
+}
+
+void restrictLibrarySearch()
+{
+    // Without AddDllDirectory the runtime's bin could not join the default folders.
+    DefaultDirectoriesSetter setDefaultFolders = kernelFunction<DefaultDirectoriesSetter>("SetDefaultDllDirectories");
+    if (setDefaultFolders != nullptr && kernelFunction<DirectoryAdder>("AddDllDirectory") != nullptr &&
+        kernelFunction<DirectoryRemover>("RemoveDllDirectory") != nullptr &&
+        setDefaultFolders(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) {
+        theDefaultFoldersOnly = true;
+        return;
+    }
+    // An empty folder takes the current one out of the standard search, which keeps PATH.
+    if (DllDirectorySetter setDllDirectory = dllDirectorySetter())
+        setDllDirectory("");
 }
 
 void* RuntimeLibrary::symbol(const char* name) const

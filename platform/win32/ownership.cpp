@@ -69,3 +69,42 @@ const char* chainControlProblem(const char* path, TextBuffer& real)
     real.Truncate(0);
     return real.Append(path, static_cast<int32_t>(strlen(path))) ? nullptr : "out of memory";
 }
+
+bool treeControlled(const char* top, const char* path, TextBuffer& entry, TextBuffer& detail)
+{
+    char fullTop[MAX_PATH], fullPath[MAX_PATH];
+    DWORD topLength = GetFullPathNameA(top, MAX_PATH, fullTop, nullptr);
+    DWORD pathLength = GetFullPathNameA(path, MAX_PATH, fullPath, nullptr);
+    entry = TextBuffer(path);
+    if (topLength == 0 || topLength >= MAX_PATH || pathLength == 0 || pathLength >= MAX_PATH) {
+        detail = TextBuffer("its path cannot be made whole");
+        return false;
+    }
+    // Without its closing separator, so that it ends where a name of the path ends.
+    while (topLength > 3 && isFolderSeparator(fullTop[topLength - 1]))
+        fullTop[--topLength] = 0;
+    TextBuffer whole(fullPath);
+    bool below = pathLength > topLength &&
+                 CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, fullPath, static_cast<int>(topLength), fullTop,
+                                static_cast<int>(topLength)) == CSTR_EQUAL &&
+                 (isFolderSeparator(fullPath[topLength]) || isFolderSeparator(fullTop[topLength - 1]));
+    if (!below) {
+        TextBuffer checked;
+        const char* problem = chainControlProblem(fullPath, checked);
+        detail = TextBuffer(problem != nullptr ? problem : "");
+        return problem == nullptr;
+    }
+    // The library and each folder up to the top, none of them open to other accounts' writes.
+    for (int32_t end = whole.length; end >= static_cast<int32_t>(topLength);
+         end = folderLength(TextBuffer(whole.chars, end))) {
+        entry = folderOf(whole, end);
+        TextBuffer who;
+        if (const char* problem = securityProblem(entry.CStr(), true, writeRights, &who)) {
+            detail = who.length > 0 ? static_cast<TextBuffer&&>(who) : TextBuffer(problem);
+            return false;
+        }
+        if (end == static_cast<int32_t>(topLength))
+            break;
+    }
+    return true;
+}

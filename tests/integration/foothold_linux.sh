@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs as root against files another local account put in place (argument 1: a runtime's home): a
-# planted runtime library, class path entry or settings file is not taken, the start-up cache does
-# not hang from that account's folders, a folder swapped beneath a run changes nothing, and
-# /install writes no unit where that account could reach it and warns when an account other than
-# the service's own may change what the service runs.
+# planted runtime library, class path entry or settings file is not taken, nor a runtime beside the
+# executable that account may change, the start-up cache does not hang from that account's folders,
+# a folder swapped beneath a run changes nothing, and /install writes no unit where that account
+# could reach it and warns when an account other than the service's own may change what the service
+# runs.
 # SPDX-License-Identifier: Apache-2.0
 source "$(dirname "$0")/lib.sh"
 runtime_home=$1
@@ -228,4 +229,56 @@ the other account installs its executable to run as root||other|yes|chown "\$oth
 CASES
 chmod 755 "$scratch/app"
 chown root "$scratch/app/service"
+
+# --- the runtime beside the executable -----------------------------------------------------------
+# An application folder of root's whose runtime/ holds the planted library: loaded (status 2, it
+# has no JNI_CreateJavaVM) only while no other account may change a folder from the executable's
+# down to it, or the library; else refused with the entry and its owner or mode named, and
+# /install warns of it. Folders above the executable's do not count.
+bundled="$scratch/bundled"
+# what | set-up | exit status and mark | the entry the message names | its owner or mode
+other_uid=$(id -u "$other")
+while IFS='|' read -r what setup expected entry detail; do
+  rm -rf "$bundled" "$home/linked"
+  chmod 755 "$scratch"
+  mkdir -p "$bundled" && chmod 755 "$bundled"
+  plant command "$bundled/runtime"
+  "$pack" -o "$bundled/app" --launcher "$WYR_LINUX_DIR/wyr" --no-startup-cache --mainclass plant.Hello \
+    --jvmdll runtime/lib/server/libjvm.so --service-name "wyrbundled$$" "$scratch/hello.jar" >/dev/null ||
+    fail "packing bundled"
+  eval "$setup"
+  out=$(cd / && "$bundled/app" /test 2>&1)
+  status=$?
+  expect_eq "bundled runtime, $what: what ran" "$expected" "$status $(marked)"
+  rm -rf "$units" && mkdir -p "$units"
+  warning=$(WYR_SYSTEMD_DIR="$units" "$bundled/app" /install)
+  WYR_SYSTEMD_DIR="$units" "$bundled/app" /uninstall >/dev/null
+  if [ -z "$entry" ]; then
+    expect_not_contains "bundled runtime, $what: no warning at /install" "will not load its Java runtime" "$warning"
+    continue
+  fi
+  library="$bundled/runtime/lib/server/libjvm.so"
+  expect_eq "bundled runtime, $what: the message" \
+    "The Java runtime '$library' is not loaded: another account may change '$entry' ($detail)." "$out"
+  expect_contains "bundled runtime, $what: /install warns" \
+    "Service 'wyrbundled$$' will not load its Java runtime '$library': another account may change '$entry' ($detail)." \
+    "$warning"
+done <<CASES
+closed to others||2 loaded with euid=0||
+the folders above open to others|chmod 777 "$scratch"|2 loaded with euid=0||
+the server folder the other account's|chown "$other" "$bundled/runtime/lib/server"|11 |$bundled/runtime/lib/server|owner $other, uid $other_uid
+the library the other account's|chown "$other" "$bundled/runtime/lib/server/libjvm.so"|11 |$bundled/runtime/lib/server/libjvm.so|owner $other, uid $other_uid
+lib open to others|chmod 777 "$bundled/runtime/lib"|11 |$bundled/runtime/lib|mode 0777
+the executable's folder open to others, sticky|chmod 1777 "$bundled"|11 |$bundled|mode 1777
+CASES
+chmod 755 "$scratch"
+
+# A runtime/ that links to a folder of the other account's is held to that folder's chain.
+rm -rf "$bundled/runtime" "$home/linked"
+plant as_other "$home/linked"
+ln -s "$home/linked" "$bundled/runtime"
+out=$(cd / && "$bundled/app" /test 2>&1)
+expect_eq "bundled runtime linked to the other account's folder: refused" "11 " "$? $(marked)"
+expect_contains "bundled runtime linked to the other account's folder: said" \
+  "The Java runtime '$bundled/runtime/lib/server/libjvm.so' is not loaded" "$out"
 finish

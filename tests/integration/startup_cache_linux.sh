@@ -204,6 +204,27 @@ expect_eq "repackaged: one archive" 1 "$(echo "$after" | wc -l)"
 [ "$after" != "$before" ] || fail "repackaging kept the archive $before"
 expect_eq "repackaged: same family" "${before:0:16}" "${after:0:16}"
 
+# --- a CLASSPATH that changes between runs: each value keeps its archive --------------------------
+mkdir -p "$scratch/extra_a" "$scratch/extra_b"
+echo a >"$scratch/extra_a/a.txt" && echo b >"$scratch/extra_b/b.txt"
+"$WYR_JDK_HOME/bin/jar" cf "$scratch/extra_a.jar" -C "$scratch/extra_a" . || fail "jar"
+"$WYR_JDK_HOME/bin/jar" cf "$scratch/extra_b.jar" -C "$scratch/extra_b" . || fail "jar"
+rm -f "$cache"/*
+for value in extra_a extra_b; do
+  expect_eq "CLASSPATH $value: first run" "$expected" "$(CLASSPATH="$scratch/$value.jar" run "$app" one two)"
+done
+both=$(archives)
+expect_eq "CLASSPATH alternating: an archive each" 2 "$(grep -c '\.jsa$' <<<"$both")"
+for value in extra_a extra_b extra_a; do
+  expect_contains "CLASSPATH $value again: its archive used" ": used" "$(CLASSPATH="$scratch/$value.jar" cache_trace "$app")"
+done
+expect_eq "CLASSPATH alternating: the same archives" "$both" "$(archives)"
+# Repackaged, the executable's old archives go, whatever their class path.
+sleep 1
+pack "$app" --property repackaged=2
+expect_eq "repackaged after alternating: output" "$expected" "$(CLASSPATH="$scratch/extra_a.jar" run "$app" one two)"
+expect_eq "repackaged after alternating: one archive" 1 "$(archives | grep -c '\.jsa$')"
+
 # --- a new version put in place with the old one's size and write time (an installer that keeps
 # the packaged times, a reproducible build): the runtime would take the old classes from the archive.
 mkdir -p "$scratch/loud"

@@ -143,41 +143,89 @@ main ends the process|plain|class app/Main;main exit 3|--mainclass app.Main|3||m
 main returns|plain|class app/Main;main return|--mainclass app.Main|0||DestroyJavaVM|
 CASES
 
+# --- the runtime beside the executable, which another account may change ------------------------
+# Wine reads a file's owner and access list from its Unix owner and mode: another owner shows as
+# ANONYMOUS LOGON, a mode others may write as Everyone's right to write. From the executable's
+# folder (inner) down to the library each one counts; the folders above it do not.
+inner=$scratch/inner
+mkdir -p "$inner/rt"
+cp "$doubles/plain/jvm.dll" "$inner/rt/jvm.dll"
+printf 'class app/Main\nmain print\n' >"$inner/rt/jvm-double.txt"
+"$WYR_LINUX_DIR/wyr-pack" -o "$inner/beside.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --jvmdll 'rt\jvm.dll' \
+  --mainclass app.Main "$scratch/app.jar" >/dev/null || fail "packing beside"
+# what | set-up | status | the entry the message names, below inner ("." for inner itself) | why
+while IFS='|' read -r what setup expected entry detail; do
+  # Another owner needs root to give.
+  [ "$(id -u)" = 0 ] || [ "${setup#chown}" = "$setup" ] || continue
+  [ "$(id -u)" != 0 ] || chown root "$inner/rt"
+  chmod 755 "$scratch" "$inner" "$inner/rt" && chmod 644 "$inner/rt/jvm.dll"
+  eval "$setup"
+  out=$(cd "$scratch" && wine_run "$inner/beside.exe" /test | strip_cr; exit "${PIPESTATUS[0]}")
+  status=$?
+  if [ -z "$entry" ]; then
+    expect_eq "beside, $what" "$expected " "$status $out"
+  else
+    [ "$entry" = . ] && entry=""
+    expect_eq "beside, $what" \
+      "$expected The Java runtime '$here\\inner\\rt\\jvm.dll' is not loaded: another account may change '$here\\inner$entry' ($detail)." \
+      "$status $out"
+  fi
+done <<'CASES'
+closed to others||0||
+the folder above open to others|chmod 777 "$scratch"|0||
+its folder open to others|chmod 777 "$inner/rt"|11|\rt|writable by Everyone
+the library open to others|chmod 666 "$inner/rt/jvm.dll"|11|\rt\jvm.dll|writable by Everyone
+the executable's folder open to others|chmod 777 "$inner"|11|.|writable by Everyone
+its folder another account's|chown nobody "$inner/rt"|11|\rt|owner NT AUTHORITY\ANONYMOUS LOGON
+CASES
+chmod 700 "$scratch"
+
 # --- a runtime that needs the DLLs of its bin folder -------------------------------------------------
 # Once created it loads a native library of its own from bin by full path, as java.dll is
 # loaded, which imports another DLL of bin: the folder must still be on the search path then,
 # whether jvm.dll needed it to load or not (as a runtime whose C runtime the system has).
-# Then it loads a library by name from the current folder, as a program's System.loadLibrary
-# may: making bin findable must not take the current folder out of the search.
-mkdir -p "$scratch/work"
+# Then it loads a library of the current folder by full path, as a program's System.loadLibrary
+# does. The current folder holds a DLL under the name of one of bin's, as another account could
+# leave one in a workdir: no load searches that folder, so it is never loaded, whether the
+# process starts there or workdir takes it there.
+mkdir -p "$scratch/work" "$scratch/start"
 cp "$doubles/bin_folder/bin/jvmdep2.dll" "$scratch/work/workdll.dll"
-# label | the folder of the double's jvm.dll | what it needs from bin (jvmdep.dll) is there
-while IFS='|' read -r label double dependency; do
+cp "$doubles/planted/jvmdep.dll" "$scratch/work/jvmdep.dll"
+mark=$scratch/planted-mark
+# label | the folder of the double's jvm.dll | what it needs from bin (jvmdep.dll) is there | start folder | pack flags
+while IFS='|' read -r label double dependency start flags; do
   rm -rf "$scratch/jre" && mkdir -p "$scratch/jre/bin/server"
+  rm -f "$mark"
   cp "$doubles/$double/jvm.dll" "$scratch/jre/bin/server/"
   cp "$doubles/bin_folder/bin/jvmnative.dll" "$doubles/bin_folder/bin/jvmdep2.dll" "$scratch/jre/bin/"
   [ "$dependency" = no ] || cp "$doubles/bin_folder/bin/jvmdep.dll" "$scratch/jre/bin/"
-  printf 'load %s\nload workdll.dll\nclass app/Main\nmain print\n' "$here\\jre\\bin\\jvmnative.dll" \
+  printf 'load %s\nload %s\nclass app/Main\nmain print\n' "$here\\jre\\bin\\jvmnative.dll" "$here\\work\\workdll.dll" \
     >"$scratch/jre/bin/server/jvm-double.txt"
   rm -f "$scratch/jre/bin/server/jvm-double.log"
+  # shellcheck disable=SC2086 # the flags are words
   "$WYR_LINUX_DIR/wyr-pack" -o "$scratch/binfolder.exe" --launcher "$WYR_WIN64_DIR/wyr.exe" --mainclass app.Main \
-    --jvmdll 'jre\bin\server\jvm.dll' "$scratch/app.jar" >/dev/null || fail "packing binfolder"
-  out=$(cd "$scratch/work" && wine_run "$scratch/binfolder.exe" /test x | strip_cr; exit "${PIPESTATUS[0]}")
+    --jvmdll 'jre\bin\server\jvm.dll' $flags "$scratch/app.jar" >/dev/null || fail "packing binfolder"
+  out=$(cd "$scratch/$start" && WYR_PLANTED_MARK=$(winpath "$mark") wine_run "$scratch/binfolder.exe" /test x | strip_cr
+    exit "${PIPESTATUS[0]}")
   status=$?
   log=$(cat "$scratch/jre/bin/server/jvm-double.log" 2>/dev/null)
+  expect_eq "$label: the DLL planted in the current folder is not loaded" "" "$(cat "$mark" 2>/dev/null)"
   if [ "$dependency" = yes ]; then
     expect_eq "$label: runs" "0 argument 0 [x]" "$status $out"
     expect_contains "$label: the runtime's own library loads later" "load $here\\jre\\bin\\jvmnative.dll -> loaded" "$log"
-    expect_contains "$label: the current folder is still searched" "load workdll.dll -> loaded" "$log"
+    expect_contains "$label: a library of the current folder loads by full path" \
+      "load $here\\work\\workdll.dll -> loaded" "$log"
   else
-    # The second attempt's reason: what jvm.dll imports is not there.
+    # What jvm.dll imports is not there, and the current folder's copy is not taken instead.
     expect_eq "$label" "1 Java Runtime Environment not found.
 The system's reason: error 126: Module not found." "$status $out"
   fi
 done <<'CASES'
-bin folder: loaded on the second attempt|bin_folder/bin/server|yes
-bin folder: jvm.dll loaded at the first attempt|plain|yes
-bin folder without the DLL|bin_folder/bin/server|no
+bin folder: jvm.dll imports from bin|bin_folder/bin/server|yes|work|
+bin folder: jvm.dll imports from bin, workdir|bin_folder/bin/server|yes|start|--workdir work
+bin folder: jvm.dll loaded without bin|plain|yes|work|
+bin folder without the DLL|bin_folder/bin/server|no|work|
+bin folder without the DLL, workdir|bin_folder/bin/server|no|start|--workdir work
 CASES
 
 finish

@@ -252,6 +252,57 @@ TEST_F(RuntimeSearch, ConfiguredPathIsExpandedResolvedAndMustExist)
     }
 }
 
+// The runtime beside the executable is refused when another account may write a folder on its way
+// down from there; the search then ends, so that no other runtime hides it. An absolute jvmdll into
+// the same folder is the settings' own choice and is not held to it.
+TEST_F(RuntimeSearch, ARelativeRuntimeOthersMayChangeEndsTheSearch)
+{
+    struct Case {
+        const char* jvmdll;
+        const char* openFolder; // made writable by all, "" for none
+        const char* expected;
+        const char* refusedEntry;
+    };
+    const Case cases[] = {
+        {"rt/lib/libjvm.so", "", "{tmp}/app/rt/lib/libjvm.so", ""},
+        {"rt/lib/libjvm.so", "app/rt", "", "{tmp}/app/rt"},
+        {"rt/lib/libjvm.so", "app", "", "{tmp}/app"},
+        {"rt/lib/libjvm.so", "app/rt/lib/libjvm.so", "", "{tmp}/app/rt/lib/libjvm.so"},
+        // Above the executable's folder nothing counts.
+        {"rt/lib/libjvm.so", ".", "{tmp}/app/rt/lib/libjvm.so", ""},
+        {"{tmp}/app/rt/lib/libjvm.so", "app/rt", "{tmp}/app/rt/lib/libjvm.so", ""},
+    };
+    make("app/rt/lib/libjvm.so");
+    make("home/lib/server/libjvm.so");
+    setenv("JAVA_HOME", place("{tmp}/home").c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.jvmdll) + " with " + c.openFolder + " open");
+        for (const char* entry : {".", "app", "app/rt", "app/rt/lib"})
+            fs::permissions(root / entry, fs::perms(0755));
+        fs::permissions(root / "app/rt/lib/libjvm.so", fs::perms(0644));
+        if (*c.openFolder != 0)
+            fs::permissions(root / c.openFolder, fs::perms(0777));
+        useSettings("jre_order ce\r\njvmdll " + place(c.jvmdll) + "\r\n");
+        RuntimeRefusal refusal;
+        std::string trace;
+        setenv("WYR_DEBUG", "1", 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(text(findJvmLibrary(&refusal)), place(c.expected));
+        trace = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text(refusal.entry), place(c.refusedEntry));
+        EXPECT_EQ(text(refusal.library), *c.refusedEntry != 0 ? place("{tmp}/app/rt/lib/libjvm.so") : "");
+        if (*c.refusedEntry != 0) {
+            EXPECT_EQ(text(refusal.detail), "mode 0777");
+            EXPECT_EQ(strategiesRun(trace), "c") << trace;
+            EXPECT_NE(trace.find("refused: another account may change " + place(c.refusedEntry) + " (mode 0777)"),
+                      std::string::npos)
+                << trace;
+        }
+        EXPECT_EQ(text(configuredRuntimeRefusal().entry), place(c.refusedEntry));
+    }
+    fs::permissions(root, fs::perms(0700));
+}
+
 struct HomeCase {
     const char* what;
     const char* jreHome; // null: not defined

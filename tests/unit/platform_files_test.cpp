@@ -147,6 +147,14 @@ TEST_F(PlatformFiles, DirectoryEntryExistsMatchesTheLastPartAsAPattern)
         {path("sub") + folderSeparator, false},
         {path("data.bin") + folderSeparator, false},
         {root + "*" + folderSeparator + "x", false},
+        // As Windows reads a directory search, a closing ".*" also matches a name without a dot.
+        {path("sub.*"), true},
+        {path("data.*"), true},
+        {path("data.bin.*"), true},
+        {path("*.*"), true},
+        {path("su.*"), false},
+        {path("missing.*"), false},
+        {path("sub*.*x"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(directoryEntryExists(c.path.c_str()), c.exists) << c.path;

@@ -36,7 +36,7 @@ TEST_F(English, LooksTextsUpById)
 
 TEST_F(English, EmptyEntriesAndMissingBlocks)
 {
-    const uint16_t ids[] = {0, 11, 259};
+    const uint16_t ids[] = {0, 12, 259};
     for (uint16_t id : ids) {
         TextBuffer target("stale");
         EXPECT_TRUE(assignMessageText(target, id)) << id;

@@ -127,4 +127,70 @@ TEST_F(Ownership, AnotherAccountsFileOrFolderIsNotTaken)
     ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
     EXPECT_EQ(fileControlProblem(file.c_str()), nullptr);
     EXPECT_NE(chainControlProblem(file.c_str(), real), nullptr);
+    // Below the executable's folder the owner is named.
+    ASSERT_EQ(chown(root.c_str(), 0, 0), 0);
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    TextBuffer entry, detail;
+    EXPECT_FALSE(treeControlled((folder + "/").c_str(), file.c_str(), entry, detail));
+    EXPECT_EQ(std::string(entry.CStr()), file);
+    EXPECT_NE(std::string(detail.CStr()).find("uid 65534"), std::string::npos) << detail.CStr();
+}
+
+// A runtime the settings place below the executable's folder: that folder and each one down to the
+// library count, with no sticky folder allowed; above it nothing does.
+TEST_F(Ownership, ARuntimeBelowTheExecutablesFolderNeedsEveryFolderClosed)
+{
+    std::string library = folder + "/runtime/lib/server/libjvm.so";
+    ASSERT_EQ(system(("mkdir -p '" + folder + "/runtime/lib/server'").c_str()), 0);
+    std::ofstream(library) << "x";
+    ASSERT_EQ(chmod(library.c_str(), 0755), 0);
+    struct Case {
+        const char* path;
+        mode_t mode;
+        const char* failing;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"", 0777, nullptr, nullptr},
+        {"/folder", 0755, nullptr, nullptr},
+        {"/folder", 0775, "/folder", "mode 0775"},
+        {"/folder", 01777, "/folder", "mode 1777"},
+        {"/folder/runtime", 0757, "/folder/runtime", "mode 0757"},
+        {"/folder/runtime/lib/server", 0777, "/folder/runtime/lib/server", "mode 0777"},
+        {"/folder/runtime/lib/server/libjvm.so", 0775, "/folder/runtime/lib/server/libjvm.so", "mode 0775"},
+    };
+    for (const Case& c : cases) {
+        std::string changed = root + c.path;
+        struct stat before;
+        ASSERT_EQ(stat(changed.c_str(), &before), 0);
+        ASSERT_EQ(chmod(changed.c_str(), c.mode), 0);
+        TextBuffer entry, detail;
+        bool taken = treeControlled((folder + "/").c_str(), library.c_str(), entry, detail);
+        EXPECT_EQ(taken, c.failing == nullptr) << c.path << " " << std::oct << c.mode;
+        if (c.failing != nullptr) {
+            EXPECT_EQ(std::string(entry.CStr()), root + c.failing) << c.path;
+            EXPECT_EQ(std::string(detail.CStr()), c.detail) << c.path;
+        }
+        ASSERT_EQ(chmod(changed.c_str(), before.st_mode & 07777), 0);
+    }
+}
+
+// A link that leads the runtime out of the executable's folder takes the check to where it leads,
+// up to the root: a path through the folder cannot borrow its trust.
+TEST_F(Ownership, ARuntimeLinkedOutOfTheFolderIsCheckedWhereItLeads)
+{
+    std::string elsewhere = root + "/elsewhere";
+    ASSERT_EQ(system(("mkdir -p '" + elsewhere + "/lib/server'").c_str()), 0);
+    std::ofstream(elsewhere + "/lib/server/libjvm.so") << "x";
+    ASSERT_EQ(symlink(elsewhere.c_str(), (folder + "/runtime").c_str()), 0);
+    std::string library = folder + "/runtime/lib/server/libjvm.so";
+    TextBuffer entry, detail;
+    EXPECT_TRUE(treeControlled((folder + "/").c_str(), library.c_str(), entry, detail)) << detail.CStr();
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0777), 0);
+    EXPECT_FALSE(treeControlled((folder + "/").c_str(), library.c_str(), entry, detail));
+    EXPECT_EQ(std::string(entry.CStr()), library);
+    // So does "..": the folder's name at the start does not make a path below it.
+    EXPECT_FALSE(
+        treeControlled((folder + "/").c_str(), (folder + "/../elsewhere/lib/server/libjvm.so").c_str(), entry, detail));
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0755), 0);
 }

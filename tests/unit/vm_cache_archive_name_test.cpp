@@ -43,6 +43,11 @@ TEST(StartupCacheName, FamilyFollowsThePathsAndTheRestEverythingThatChanges)
         EXPECT_NE(c.name, base);
         EXPECT_EQ(c.name.compare(0, archiveFamilyLength, base, 0, archiveFamilyLength) == 0, c.sameFamily) << c.name;
     }
+    // Only another run shape keeps the build's part: an update of either file or version changes it.
+    for (size_t index = 0; index < sizeof cases / sizeof cases[0]; ++index) {
+        bool sameBuild = cases[index].name.compare(0, archiveBuildLength, base, 0, archiveBuildLength) == 0;
+        EXPECT_EQ(sameBuild, index == 4) << cases[index].name;
+    }
 }
 
 TEST(StartupCacheSeal, OnlyTheWriteTimeDerivedFromTheSizeCounts)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/cache_folder.h"
 #include "platform/files.h"
@@ -32,6 +33,11 @@ protected:
         sibling =
             archiveFileName(TextBuffer("/opt/app"), stamp, TextBuffer("/jdk/libjvm.so"), stamp, TextBuffer("21"), 2)
                 .CStr();
+        FileStamp repackaged;
+        repackaged.size = 1;
+        stale = archiveFileName(TextBuffer("/opt/app"), repackaged, TextBuffer("/jdk/libjvm.so"), stamp,
+                                TextBuffer("21"), 1)
+                    .CStr();
     }
     void TearDown() override { EXPECT_EQ(system(("rm -rf '" + folder + "'").c_str()), 0); }
 
@@ -50,7 +56,10 @@ protected:
 
     std::string folder;
     std::string archiveName;
+    // Of the same executable and runtime, for another class path.
     std::string sibling;
+    // Of the executable before it was repackaged.
+    std::string stale;
 };
 
 // A process that has ended, whose files nobody will come back for.
@@ -85,8 +94,11 @@ TEST_F(CacheHousekeeping, LeftoversOfEndedProcessesAndAbandonedLocksGo)
         {archiveName + living + ".tmp", 25 * 60 * 60, false, false},
         {archiveName + ".lock", 60, true, true},
         {archiveName + ".failed", 60, true, false},
-        {sibling, 60, true, false},
+        {sibling, 60, true, true},
+        {sibling + ".failed", 60, true, true},
         {sibling + ended + ".classes", 120, true, false},
+        {stale, 60, true, false},
+        {stale + ".failed", 60, true, false},
         {"0000000000000000-0000000000000000.jsa", 60, true, true},
     };
     for (bool built : {false, true}) {
@@ -101,6 +113,29 @@ TEST_F(CacheHousekeeping, LeftoversOfEndedProcessesAndAbandonedLocksGo)
     place(archiveName + ".lock", 16 * 60);
     tidyFamily(TextBuffer(folder.c_str()), archive(), true, false);
     EXPECT_FALSE(present(archiveName + ".lock"));
+}
+
+// Runs that alternate between class paths keep an archive each, up to four in all; a fifth build
+// clears the others away.
+TEST_F(CacheHousekeeping, ArchivesOfOtherClassPathsStayUpToALimit)
+{
+    FileStamp stamp;
+    std::vector<std::string> others;
+    for (uint64_t shape = 2; shape <= 5; ++shape)
+        others.push_back(
+            archiveFileName(TextBuffer("/opt/app"), stamp, TextBuffer("/jdk/libjvm.so"), stamp, TextBuffer("21"), shape)
+                .CStr());
+    place(archiveName, 0);
+    for (size_t count = 1; count <= others.size(); ++count) {
+        for (size_t index = 0; index < count; ++index) {
+            if (!present(others[index]))
+                place(others[index], 60);
+        }
+        tidyFamily(TextBuffer(folder.c_str()), archive(), false, true);
+        for (size_t index = 0; index < count; ++index)
+            EXPECT_EQ(present(others[index]), count < 4) << count << " others, " << others[index];
+        EXPECT_TRUE(present(archiveName));
+    }
 }
 
 TEST_F(CacheHousekeeping, OneHelperHoldsTheLockAndAnAbandonedOneIsTakenOver)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "config/launch_config.h"
 #include "platform/paths.h"
@@ -106,6 +107,35 @@ TEST_F(ClassPath, EntriesAreSplitResolvedAndOrdered)
     std::string app = root + "/app/";
     EXPECT_EQ(completeClassPath(), joined({app + "lib/a.jar", "/abs/b.jar", root + "/start/lib/s.jar",
                                            app + "lib/none.jar", "/opt/libs/x.jar", app + "  "}));
+}
+
+TEST_F(ClassPath, AVariableHoldingSemicolonsSplitsAsTheWrittenOnesDo)
+{
+    touch("app/lib/a.jar");
+    touch("start/lib/s.jar");
+    std::string app = root + "/app/";
+    struct Case {
+        const char* variable;
+        const char* line;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"lib/a.jar;/abs/b.jar", "classpath %WYR_TEST_LIBDIR%", {app + "lib/a.jar", "/abs/b.jar"}},
+        {";lib/s.jar;;", "classpath /x.jar;%WYR_TEST_LIBDIR%;/y.jar", {"/x.jar", root + "/start/lib/s.jar", "/y.jar"}},
+        {"lib",
+         "classpath %WYR_TEST_LIBDIR%/a.jar;%WYR_TEST_LIBDIR%/none.jar",
+         {app + "lib/a.jar", app + "lib/none.jar"}},
+        {";", "classpath %WYR_TEST_LIBDIR%", {}},
+        {"/p/q.jar;", "classpath pre%WYR_TEST_LIBDIR%post", {app + "pre/p/q.jar", app + "post"}},
+    };
+    for (const Case& c : cases) {
+        setenv("WYR_TEST_LIBDIR", c.variable, 1);
+        settings("", std::string(c.line) + "\r\n");
+        std::string expected = self;
+        for (const std::string& part : c.expected)
+            expected += classPathSeparator + part;
+        EXPECT_EQ(completeClassPath(), expected) << c.variable << " in " << c.line;
+    }
 }
 
 TEST_F(ClassPath, EnvironmentValuesFollowUnchanged)
