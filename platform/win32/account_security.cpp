@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/win32/account_security.h"
 
-#include <stdio.h>
+#include <stdlib.h>
 
 #include "text/text_buffer.h"
 
@@ -95,10 +95,10 @@ void nameAccount(const char* role, PSID sid, TextBuffer* who)
             *who = TextBuffer(name);
         return;
     }
+    // _ultoa, not snprintf: after windows.h, stdio.h would bring MinGW's own formatter, 20 KiB.
     char number[16];
     UCHAR count = *GetSidSubAuthorityCount(sid);
-    snprintf(number, sizeof number, "%lu",
-             count > 0 ? static_cast<unsigned long>(*GetSidSubAuthority(sid, count - 1)) : 0UL);
+    _ultoa(count > 0 ? static_cast<unsigned long>(*GetSidSubAuthority(sid, count - 1)) : 0UL, number, 10);
     *who = TextBuffer(role);
     if (!AppendTexts(*who, "an unknown account ", number))
         *who = TextBuffer(number);
