@@ -8,7 +8,7 @@
 // installer's library file also holds what the maths functions report through: a program that
 // used them would bring that file in, and the linker would refuse the second installer.
 extern "C" int _matherr(void* /*error*/) { return 0; }
-extern "C" void __mingw_setusermatherr(int (*/*handler*/)(void*)) {}
+extern "C" void __mingw_setusermatherr(int (* /*handler*/)(void*)) {}
 
 // The start-up code runs the relocator over the pseudo-relocations the linker writes for data
 // imported from a DLL without dllimport. Every Windows program here is linked with
