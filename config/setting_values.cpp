@@ -32,25 +32,26 @@ bool parseLogSize(const char* text, uint64_t& bytes)
     size_t length = strlen(text);
     if (length > 0 && (text[length - 1] == 'b' || text[length - 1] == 'B'))
         --length;
-    uint64_t unit = 1;
+    // Each unit is a power of two, taken as a shift: no 64-bit division for the bound.
+    int unitShift = 0;
     if (length > 0) {
         switch (text[length - 1]) {
         case 'k':
-        case 'K': unit = 1024; break;
+        case 'K': unitShift = 10; break;
         case 'm':
-        case 'M': unit = 1024 * 1024; break;
+        case 'M': unitShift = 20; break;
         case 'g':
-        case 'G': unit = 1024 * 1024 * 1024; break;
+        case 'G': unitShift = 30; break;
         default: break;
         }
     }
-    if (unit != 1)
+    if (unitShift != 0)
         --length;
     uint64_t number = 0;
-    if (!parseWholeNumber(text, length, 13, number) || number > largestLogSize / unit ||
-        number * unit < smallestLogSize)
+    if (!parseWholeNumber(text, length, 13, number) || number > largestLogSize >> unitShift ||
+        number << unitShift < smallestLogSize)
         return false;
-    bytes = number * unit;
+    bytes = number << unitShift;
     return true;
 }
 

@@ -48,13 +48,13 @@ bool isCommand(const char* word)
 
 // Prints a result message; the service texts use it as the format, the service name as its first
 // argument and 'detail' as the second of those that take one. The system's reason for a failure,
-// when it gave one, follows on a line of its own.
-void printResult(TextBuffer& message, TextBuffer& name, const TextBuffer& reason = TextBuffer(),
-                 const char* detail = "")
+// when there is one and it gave one, follows on a line of its own.
+void printResult(TextBuffer& message, TextBuffer& name, const TextBuffer* reason = nullptr, const char* detail = "")
 {
     TextBuffer line;
     formatText(line, message.CStr(), name.CStr(), detail);
-    appendSystemReason(line, reason);
+    if (reason != nullptr)
+        appendSystemReason(line, *reason);
     showMessageLine(line);
 }
 
@@ -191,6 +191,6 @@ int dispatchCommand(int count, char** args, LauncherKind kind)
         message = loadMessageText(static_cast<uint16_t>(result));
         status = failed ? 1 : 0;
     }
-    printResult(message, name, reason, detail.CStr());
+    printResult(message, name, &reason, detail.CStr());
     return status;
 }

@@ -10,6 +10,7 @@
 #include "platform/output_capture.h"
 #include "platform/paths.h"
 #include "text/lines.h"
+#include "text/whole_numbers.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ TextBuffer decimalText(uint64_t value)
     int position = sizeof(digits) - 1;
     digits[position] = 0;
     do {
-        digits[--position] = static_cast<char>('0' + value % 10);
-        value /= 10;
+        digits[--position] = static_cast<char>('0' + divideWholeNumber(value, 10));
     } while (value != 0);
     return TextBuffer(digits + position);
 }

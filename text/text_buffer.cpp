@@ -50,6 +50,8 @@ char emptyText[1] = {0};
 
 } // namespace
 
+const TextView emptyView;
+
 TextView::TextView(const char* source, int32_t count)
     : chars(const_cast<char*>(source)),
       length(count < 0 ? measure(source) : count)

@@ -145,11 +145,15 @@ public:
 TextBuffer Concat(const TextBuffer& buffer, const char* text);
 TextBuffer Concat(const char* text, const TextBuffer& buffer);
 TextBuffer Concat(const TextView& view, const TextBuffer& buffer);
+// The empty view that stands for a piece left out: one shared object, so that a call does not
+// build an empty view for each piece it leaves out.
+extern const TextView emptyView;
+
 // Appends the pieces in turn; false when one of them cannot be stored, so a text built from
 // several pieces is checked once. Pieces left out are empty.
-[[nodiscard]] bool AppendTexts(ByteArray& target, const TextView& first, const TextView& second = TextView(),
-                               const TextView& third = TextView(), const TextView& fourth = TextView(),
-                               const TextView& fifth = TextView(), const TextView& sixth = TextView());
+[[nodiscard]] bool AppendTexts(ByteArray& target, const TextView& first, const TextView& second = emptyView,
+                               const TextView& third = emptyView, const TextView& fourth = emptyView,
+                               const TextView& fifth = emptyView, const TextView& sixth = emptyView);
 
 bool ContainsChar(const char* text, char c);
 

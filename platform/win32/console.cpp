@@ -138,11 +138,7 @@ bool prepareConsole()
     // Windows before XP lacks AttachConsole, and an executable that imports it would not start
     // there at all: it is looked up, and where missing the parent's console stays out of reach.
     typedef BOOL(WINAPI * ConsoleAttacher)(DWORD);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    ConsoleAttacher attachConsole =
-        kernel == nullptr
-            ? nullptr
-            : reinterpret_cast<ConsoleAttacher>(reinterpret_cast<void*>(GetProcAddress(kernel, "AttachConsole")));
+    ConsoleAttacher attachConsole = loadedSystemFunction<ConsoleAttacher>("kernel32.dll", "AttachConsole");
     if (attachConsole == nullptr)
         return output;
     // ERROR_ACCESS_DENIED: the process is attached to a console already (wine attaches a GUI

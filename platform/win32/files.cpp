@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "platform/win32/windows_api.h"
+#include "text/whole_numbers.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ FileHandle openForReading(const char* path)
 
 int64_t secondsOf(const FILETIME& time)
 {
-    int64_t ticks = (static_cast<int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return ticks / ticksPerSecond - epochDifference;
+    uint64_t ticks = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    divideWholeNumber(ticks, static_cast<uint32_t>(ticksPerSecond));
+    return static_cast<int64_t>(ticks) - epochDifference;
 }
 
 // HotSpot writes its archives read-only, which would keep them from being replaced or removed.

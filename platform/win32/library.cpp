@@ -48,10 +48,7 @@ typedef BOOL(WINAPI* DirectoryRemover)(DLL_DIRECTORY_COOKIE);
 template <typename Function>
 Function kernelFunction(const char* name)
 {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (kernel == nullptr)
-        return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
+    return loadedSystemFunction<Function>("kernel32.dll", name);
 }
 
 DllDirectorySetter dllDirectorySetter() { return kernelFunction<DllDirectorySetter>("SetDllDirectoryA"); }
@@ -215,4 +212,10 @@ void RuntimeLibrary::unload()
     if (handle != nullptr)
         FreeLibrary(static_cast<HMODULE>(handle));
     handle = nullptr;
+}
+
+void* loadedSystemProcedure(const char* library, const char* name)
+{
+    HMODULE module = GetModuleHandleA(library);
+    return module == nullptr ? nullptr : reinterpret_cast<void*>(GetProcAddress(module, name));
 }

@@ -83,10 +83,7 @@ void findOnSearchPath(const char* program, TextList& found)
 TextBuffer resolveLinks(const char* path)
 {
     // Windows Vista and later only; an older system has no links to follow.
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    FinalPathQuery finalPath = kernel == nullptr ? nullptr
-                                                 : reinterpret_cast<FinalPathQuery>(reinterpret_cast<void*>(
-                                                       GetProcAddress(kernel, "GetFinalPathNameByHandleA")));
+    FinalPathQuery finalPath = loadedSystemFunction<FinalPathQuery>("kernel32.dll", "GetFinalPathNameByHandleA");
     if (finalPath == nullptr)
         return TextBuffer(path);
     FileHandle file(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -475,11 +475,8 @@ ServiceStatusHandle registerServiceControlHandler(const char* name, ServiceContr
     // The extended handler (Windows 2000 on, so looked up) is the one the preshutdown control is
     // documented for.
     typedef SERVICE_STATUS_HANDLE(WINAPI * RegisterExtended)(LPCSTR, LPHANDLER_FUNCTION_EX, LPVOID);
-    HMODULE advapi = GetModuleHandleA("advapi32.dll");
     RegisterExtended registerExtended =
-        advapi == nullptr ? nullptr
-                          : reinterpret_cast<RegisterExtended>(
-                                reinterpret_cast<void*>(GetProcAddress(advapi, "RegisterServiceCtrlHandlerExA")));
+        loadedSystemFunction<RegisterExtended>("advapi32.dll", "RegisterServiceCtrlHandlerExA");
     if (registerExtended != nullptr)
         return reinterpret_cast<ServiceStatusHandle>(registerExtended(name, extendedControlEntry, nullptr));
     return reinterpret_cast<ServiceStatusHandle>(RegisterServiceCtrlHandlerA(name, controlEntry));

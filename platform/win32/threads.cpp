@@ -39,8 +39,7 @@ ClockLock theClockLock;
 
 // Looked up while the program starts, on one thread: a function-local static would need the
 // runtime's thread-safe guard, and with it the C++ exception machinery the launcher leaves out.
-const TickCount64Function theTickCount64 = reinterpret_cast<TickCount64Function>(
-    reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
+const TickCount64Function theTickCount64 = loadedSystemFunction<TickCount64Function>("kernel32.dll", "GetTickCount64");
 
 } // namespace
 

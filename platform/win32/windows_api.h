@@ -12,6 +12,16 @@
 
 #include "platform/handle.h"
 
+// A function of a system library the process has loaded (kernel32.dll, advapi32.dll), looked up by
+// name; null where the library or the function is missing. An executable that imports a function
+// its system lacks would not start there at all, so those of newer systems are looked up.
+void* loadedSystemProcedure(const char* library, const char* name);
+template <typename Function>
+Function loadedSystemFunction(const char* library, const char* name)
+{
+    return reinterpret_cast<Function>(loadedSystemProcedure(library, name));
+}
+
 struct KernelHandleTraits {
     using Type = HANDLE;
     static Type empty() { return INVALID_HANDLE_VALUE; }
