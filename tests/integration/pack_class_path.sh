@@ -117,13 +117,17 @@ checks)
   expect_eq "named again: one line each" "0 wyr-pack: the Class-Path of 'base/app/twice.jar' names 'lib/missing.jar', but there is no '$root/base/app/lib/missing.jar'; not packaged
 wyr-pack: packaged from the Class-Path of 'base/app/twice.jar': '$root/base/app/lib/near.jar'" "$? $(cat err)"
 
-  # Debian's own jars name their Class-Path jars by absolute path: Clojure's spec.alpha comes along.
+  # Debian's own jars name their Class-Path jars by absolute path: each comes along, every class of it.
   clojure=/usr/share/java/clojure.jar
   if [ -e "$clojure" ]; then
     "$pack" -o out/clojure --launcher "$WYR_LINUX_DIR/wyr" "$clojure" 2>err
     expect_eq "Debian's Clojure: status, its Class-Path jars named" "0 2" \
       "$? $(grep -c "^wyr-pack: packaged from the Class-Path of '$clojure': '/" err)"
-    expect_contains "Debian's Clojure: spec.alpha packaged" "clojure/spec/alpha__init.class" "$(jar_names out/clojure)"
+    jar_names out/clojure | sort >packaged-names
+    while read -r dependency; do
+      expect_eq "Debian's Clojure: every class of $dependency packaged" "" \
+        "$(jar_names "$dependency" | grep '\.class$' | sort | comm -23 - packaged-names | head -3)"
+    done < <(sed -n "s|^wyr-pack: packaged from the Class-Path of '$clojure': '\(.*\)'\$|\1|p" err)
   fi
 
   # --no-class-path takes the jars given alone; a refused entry does not stop it.

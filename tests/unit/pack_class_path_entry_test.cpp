@@ -35,7 +35,7 @@ TEST(ClassPathEntry, LocalEntriesLeadWhereTheRuntimeLooks)
              Case{"lib/./b/../a.jar", "file", "/srv/app/lib/a.jar"},
              Case{"lib/../../../../x.jar", "file", "/x.jar"},
              // Absolute paths, as Debian's jars name their Class-Path jars, are local files.
-             Case{"/usr/share/java/spec.jar", "file", "/usr/share/java/spec.jar"},
+             Case{"/usr/share/java/dep.jar", "file", "/usr/share/java/dep.jar"},
              Case{"/../usr/a.jar", "file", "/usr/a.jar"},
              Case{"file:/usr/share/java/a.jar", "file", "/usr/share/java/a.jar"},
              Case{"FILE:///usr/a.jar", "file", "/usr/a.jar"},
