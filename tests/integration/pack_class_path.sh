@@ -5,12 +5,7 @@
 # pack_class_path.sh wine: the same under wine, against the Windows JDK's java.exe.
 # SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
-mode=$1
-jdk=${2:-$WYR_JDK_HOME}
-[ "$mode" = wine ] && require_windows_jdk 17
-cd "$scratch" || exit 1
-export LC_ALL=C.UTF-8
-unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
+enter_pack_mode "$@"
 # java -jar resolves a jar's Class-Path against its path with links resolved.
 root=$(realpath "$scratch")
 

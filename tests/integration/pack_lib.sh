@@ -6,6 +6,19 @@
 pack="$WYR_LINUX_DIR/wyr-pack"
 pe_resources="$WYR_SOURCE_DIR/tests/integration/pe_resources.py"
 
+# enter_pack_mode MODE [JDK]: for the scripts run as "checks", "run JDK" or "wine": sets mode and jdk
+# (the build's JDK unless named), skips a wine run without the Windows JDK, and works in the scratch
+# folder with no Java variables of the caller's.
+enter_pack_mode() {
+  mode=$1
+  # shellcheck disable=SC2034 # for the scripts that call this one
+  jdk=${2:-$WYR_JDK_HOME}
+  [ "$mode" = wine ] && require_windows_jdk 17
+  cd "$scratch" || exit 1
+  export LC_ALL=C.UTF-8
+  unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
+}
+
 # make_jar JAR CLASS GREETING [MAIN-CLASS]: a jar with one class printing GREETING and its arguments;
 # its manifest's Main-Class is MAIN-CLASS, by default CLASS, none when MAIN-CLASS is "-".
 make_jar() {

@@ -5,12 +5,7 @@
 # pack_merge.sh wine: the multi-release and service sets packaged for Windows, on the Windows JDK.
 # SPDX-License-Identifier: Apache-2.0
 . "$(dirname "$0")/pack_lib.sh"
-mode=$1
-jdk=${2:-$WYR_JDK_HOME}
-[ "$mode" = wine ] && require_windows_jdk 17
-cd "$scratch" || exit 1
-export LC_ALL=C.UTF-8
-unset CLASSPATH CLASS_PATH JAVA_HOME JRE_HOME
+enter_pack_mode "$@"
 
 javac="$WYR_JDK_HOME/bin/javac"
 jar="$WYR_JDK_HOME/bin/jar"
